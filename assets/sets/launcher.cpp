@@ -20,8 +20,7 @@ int fit_size(const std::string& s, int max_w, int size) {
 
 // A card with a scene in its upper part and the game's name below it.
 Canvas button(const std::string& name, Color accent, const std::function<void(Canvas&)>& scene) {
-    Canvas c(BW, BH, MAGENTA);
-    c.fill(rgb(14, 16, 30));
+    Canvas c(BW, BH, rgb(0, 0, 0, 0));  // transparent corners
     c.round_rect(0, 0, BW, BH, 14, shade(accent, 0.45));
     c.round_rect(4, 4, BW - 8, BH - 8, 11, rgb(18, 20, 36));
     Canvas pic(130, 140, rgb(10, 12, 24));
