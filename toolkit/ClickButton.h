@@ -1,0 +1,29 @@
+#ifndef TOOLKIT_CLICKBUTTON_H
+#define TOOLKIT_CLICKBUTTON_H
+
+#include "Button.h"
+#include "Callback.h"
+
+#include <SFML/System.hpp>
+
+#include <memory>
+
+// A picture button that runs its callback on a thread of its own per click.
+class ClickButton : public Button {
+public:
+    ClickButton(GUI* gui, int x, int y, Callback callback, GuiElement::PosType posType);
+    // Waits for a callback run still in progress before anything it uses goes.
+    ~ClickButton() override;
+
+    void Update(sf::RenderWindow* window, GuiElement* parent) override;
+
+    void callbackFunc();
+    // Starts one run of the callback; waits first for a run still in progress.
+    void Click();
+
+protected:
+    std::shared_ptr<sf::Thread> thread;
+    Callback callback;
+};
+
+#endif
