@@ -1,0 +1,113 @@
+// Rizuriz: the player against one bot on a white field, until one falls.
+#include <allegro.h>
+
+#include <cstdio>
+
+#include "classes.h"
+
+void step_frame(player& p, bot& b, bool& bot_turn) {
+    p.move();
+    if (bot_turn) {
+        b.move(p);
+        bot_turn = false;
+    } else {
+        bot_turn = true;
+    }
+    move_bullets();
+}
+
+void draw_frame(BITMAP* buffer, player& p, bot& b) {
+    clear_to_color(buffer, makecol(255, 255, 255));
+    for (auto& bl : bullets) bl.draw(buffer);
+    b.draw(buffer);
+    p.draw(buffer);
+    int red = makecol(255, 0, 0);
+    textprintf_ex(buffer, font, 20, 0, red, -1, "Health: %i", p.health);
+    textprintf_ex(buffer, font, 200, 0, red, -1, "%i/", p.clip);
+    textprintf_ex(buffer, font, 230, 0, red, -1, "%i", p.ammo);
+    textprintf_ex(buffer, font, 500, 460, red, -1, "Enemy health: %i", b.health);
+}
+
+bool checkwin(player& p, bot& b) {
+    const char* msg;
+    int colour;
+    if (p.health <= 0) {
+        msg = "You lost!!! Play again(y/n)?";
+        colour = makecol(255, 0, 0);
+    } else if (b.health <= 0) {
+        msg = "You won!!! Play again(y/n)?";
+        colour = makecol(0, 180, 0);
+    } else {
+        return true;
+    }
+    textout_ex(screen, font, msg, 300, 230, colour, -1);
+    for (;;) {
+        if (key[KEY_Y]) {
+            // Only these come back; clips, cooldowns and bullets carry over.
+            p.x = 10;
+            p.y = 10;
+            p.dir = 1;
+            p.health = 51;
+            p.ammo = 1000;
+            b.health = 50;
+            b.x = 600;
+            b.y = 400;
+            b.dir = 3;
+            return true;
+        }
+        if (key[KEY_N]) return false;
+        rest(1);
+    }
+}
+
+#ifndef BC_NO_MAIN
+int main() {
+    if (allegro_init() != 0) {
+        std::fprintf(stderr, "Rizuriz: cannot start Allegro (is there a display?)\n");
+        return 1;
+    }
+    install_timer();
+    install_keyboard();
+    install_mouse();
+    bool sound = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) == 0;
+    set_color_depth(32);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0) {
+        std::fprintf(stderr, "Rizuriz: cannot open a 640x480 window: %s\n", allegro_error);
+        return 1;
+    }
+    BITMAP* buffer = create_bitmap(640, 480);
+    if (!buffer) {
+        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+        std::fprintf(stderr, "Rizuriz: out of memory for the back buffer\n");
+        return 1;
+    }
+    SAMPLE* music = load_sample("bgnd.wav");
+    BITMAP* sprites[4];
+    char name[16];
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(name, sizeof name, "dir%d.bmp", i);
+        sprites[i] = load_bitmap(name, nullptr);
+    }
+    player p(20, 20, 1, 51, 1000, 35, sprites);
+    bot b(600, 400, 3, 50, 500, 15, sprites);
+    if (music && sound) play_sample(music, 255, 128, 1000, 1);
+    bool bot_turn = true;
+
+    while (!key[KEY_ESC]) {
+        step_frame(p, b, bot_turn);
+        if (!checkwin(p, b)) break;
+        draw_frame(buffer, p, b);
+        draw_sprite(screen, buffer, 0, 0);
+        rest(5);
+    }
+
+    if (music && sound) stop_sample(music);
+    // Freed so that leak checks see only the library's own allocations.
+    for (BITMAP* s : sprites)
+        if (s) destroy_bitmap(s);
+    if (music) destroy_sample(music);
+    destroy_bitmap(buffer);
+    return 0;
+}
+END_OF_MAIN()
+#endif

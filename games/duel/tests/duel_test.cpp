@@ -1,0 +1,417 @@
+// The duel's rules, run frame by frame on Allegro's memory screen.
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "allegro_headless.h"
+#include "classes.h"
+
+namespace {
+
+class Duel : public bc_test::AllegroHeadless {
+protected:
+    void SetUp() override {
+        AllegroHeadless::SetUp();
+        bullets.clear();
+    }
+    void TearDown() override {
+        bullets.clear();
+        AllegroHeadless::TearDown();
+    }
+
+    BITMAP* none[4] = {nullptr, nullptr, nullptr, nullptr};
+    player p{20, 20, 1, 51, 1000, 35, none};
+    bot b{600, 400, 3, 50, 500, 15, none};
+};
+
+int supply(const character& c) { return c.clip + c.ammo; }
+
+// ---- firing ----------------------------------------------------------
+
+struct Schedule {
+    const char* what;
+    bool bot_fires;  // else the player holds Space
+    int clip, ammo, frames;
+    std::vector<std::pair<int, int>> shot_at;  // (n-th shot from 0, frame from 1)
+    int total;
+};
+
+class FiringSchedule : public Duel, public ::testing::WithParamInterface<Schedule> {};
+
+TEST_P(FiringSchedule, ShotsFallOnTheseFrames) {
+    const Schedule& s = GetParam();
+    character& c = s.bot_fires ? static_cast<character&>(b) : p;
+    c.clip = s.clip;
+    c.ammo = s.ammo;
+    if (s.bot_fires) {
+        p.y = 400;  // in the bot's row, in front of it
+    } else {
+        press(KEY_SPACE);
+    }
+    std::vector<int> shots;
+    bool bot_turn = true;
+    for (int f = 1; f <= s.frames; ++f) {
+        int before = supply(c);
+        step_frame(p, b, bot_turn);
+        if (supply(c) < before) shots.push_back(f);
+        ASSERT_LE(before - supply(c), 1) << "two shots in frame " << f;
+    }
+    for (auto [n, frame] : s.shot_at) {
+        ASSERT_LT(n, int(shots.size())) << s.what;
+        EXPECT_EQ(shots[n], frame) << s.what << ", shot " << n + 1;
+    }
+    EXPECT_EQ(int(shots.size()), s.total) << s.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Duel, FiringSchedule,
+    ::testing::Values(
+        // 50 frames apart; the 35th shot reloads and waits 700.
+        Schedule{"player, full supply", false, 35, 1000, 2500,
+                 {{0, 1}, {1, 51}, {2, 101}, {33, 1651}, {34, 1701}, {35, 2401}, {36, 2451}}, 37},
+        // The bot steps every second frame: 100 apart, 1400 after a reload.
+        Schedule{"bot, full supply", true, 15, 500, 3000,
+                 {{0, 1}, {1, 101}, {14, 1401}, {15, 2801}, {16, 2901}}, 17},
+        // The last clip holds what was left, then nothing more.
+        Schedule{"player, last 20 in reserve", false, 1, 20, 4000, {{0, 1}, {1, 701}, {20, 1651}}, 21},
+        Schedule{"bot, last 5 in reserve", true, 1, 5, 4000, {{0, 1}, {1, 1401}, {5, 1801}}, 6},
+        // A reload happens only in the shot that empties the clip.
+        Schedule{"player, empty clip with reserve", false, 0, 1000, 500, {}, 0},
+        Schedule{"bot, empty clip with reserve", true, 0, 500, 500, {}, 0}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(Duel, ReloadFillsTheClipFromTheReserve) {
+    p.clip = 1;
+    p.shoot();
+    EXPECT_EQ(p.clip, 35);
+    EXPECT_EQ(p.ammo, 965);
+    EXPECT_EQ(p.cooldown, 700);
+    b.clip = 1;
+    b.ammo = 5;
+    b.shoot();
+    EXPECT_EQ(b.clip, 5);
+    EXPECT_EQ(b.ammo, 0);
+}
+
+TEST_F(Duel, IdleCooldownNeverWraps) {
+    p.cooldown = INT_MIN + 2;
+    for (int i = 0; i < 5; ++i) p.update();
+    EXPECT_EQ(p.cooldown, INT_MIN);
+    p.shoot();
+    EXPECT_EQ(bullets.size(), 1u);
+    EXPECT_EQ(p.cooldown, 50);
+}
+
+TEST_F(Duel, NewBulletStartsTwentyFourAheadOfTheCentre) {
+    struct {
+        int dir, x, y;
+    } cases[] = {{0, 116, 92}, {1, 140, 116}, {2, 116, 140}, {3, 92, 116}};
+    for (auto c : cases) {
+        bullets.clear();
+        p.x = p.y = 100;
+        p.dir = c.dir;
+        p.cooldown = 0;
+        p.shoot();
+        ASSERT_EQ(bullets.size(), 1u);
+        EXPECT_EQ(bullets[0].x, c.x) << "dir " << c.dir;
+        EXPECT_EQ(bullets[0].y, c.y) << "dir " << c.dir;
+        EXPECT_EQ(bullets[0].dir, c.dir);
+    }
+}
+
+// Walking behind one's own shots never costs health, in any direction.
+TEST_F(Duel, NoOneIsHitByTheShotJustFired) {
+    for (int k : {KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_LEFT}) {
+        bullets.clear();
+        release_all();
+        p.x = p.y = 200;
+        p.health = 51;
+        p.cooldown = 0;
+        int before = supply(p);
+        press(k);
+        press(KEY_SPACE);
+        for (int f = 0; f < 150; ++f) {
+            p.move();
+            move_bullets();
+        }
+        EXPECT_EQ(p.health, 51) << "key " << k;
+        EXPECT_EQ(before - supply(p), 3);
+    }
+}
+
+// ---- hits ------------------------------------------------------------
+
+TEST_F(Duel, HitsReachTwentyFourFromTheSpriteCentre) {
+    struct {
+        int dx, dy;
+        bool hits;
+    } cases[] = {{0, 0, true},    {24, 0, true},  {0, -24, true},  {-12, 12, true}, {13, -11, true},
+                 {25, 0, false}, {0, 25, false}, {-13, 12, false}, {20, -5, false}};
+    for (auto c : cases) {
+        bullets.assign({bullet(116 + c.dx, 116 + c.dy, 1)});
+        p.x = p.y = 100;
+        p.health = 51;
+        p.update();
+        EXPECT_EQ(p.health, c.hits ? 46 : 51) << c.dx << "," << c.dy;
+        EXPECT_EQ(bullets.empty(), c.hits) << c.dx << "," << c.dy;
+    }
+}
+
+TEST_F(Duel, EveryBulletOnTargetInOneStepCounts) {
+    p.x = p.y = 100;
+    bullets = {bullet(116, 116, 0), bullet(130, 116, 1), bullet(300, 300, 2), bullet(116, 95, 3)};
+    p.update();
+    EXPECT_EQ(p.health, 51 - 15);
+    ASSERT_EQ(bullets.size(), 1u);
+    EXPECT_EQ(bullets[0].x, 300);
+}
+
+// Bullets belong to no one: the bot's own shot can come back to it only
+// by the player's, but a bullet in flight hits whoever it reaches.
+TEST_F(Duel, ShotsCrossTheFieldAndHitTheOther) {
+    p.x = 100;
+    p.y = 400;
+    p.dir = 1;
+    press(KEY_SPACE);
+    bool bot_turn = true;
+    int frames = 0;
+    while (b.health == 50 && frames < 500) {
+        step_frame(p, b, bot_turn);
+        ++frames;
+    }
+    EXPECT_EQ(b.health, 45);
+    EXPECT_LT(frames, 200);
+}
+
+// ---- moving ----------------------------------------------------------
+
+TEST_F(Duel, PlayerWalksWithinItsLimits) {
+    struct {
+        int x, y, dir;
+        std::vector<int> keys;
+        int ex, ey, edir;
+    } cases[] = {
+        {639, 100, 3, {KEY_RIGHT}, 640, 100, 1}, {640, 100, 3, {KEY_RIGHT}, 640, 100, 3},
+        {100, 1, 2, {KEY_UP}, 100, 0, 0},        {100, 0, 2, {KEY_UP}, 100, 0, 2},
+        {100, 479, 0, {KEY_DOWN}, 100, 480, 2},  {100, 480, 0, {KEY_DOWN}, 100, 480, 0},
+        {1, 100, 1, {KEY_LEFT}, 0, 100, 3},      {0, 100, 1, {KEY_LEFT}, 0, 100, 1},
+        {100, 100, 3, {KEY_UP, KEY_RIGHT}, 101, 99, 1},
+        {100, 100, 0, {KEY_DOWN, KEY_LEFT}, 99, 101, 3},
+        {100, 100, 1, {KEY_UP, KEY_DOWN}, 100, 100, 2},
+    };
+    for (auto& c : cases) {
+        release_all();
+        for (int k : c.keys) press(k);
+        p.x = c.x;
+        p.y = c.y;
+        p.dir = c.dir;
+        p.move();
+        EXPECT_EQ(p.x, c.ex) << "from " << c.x << "," << c.y;
+        EXPECT_EQ(p.y, c.ey) << "from " << c.x << "," << c.y;
+        EXPECT_EQ(p.dir, c.edir) << "from " << c.x << "," << c.y;
+    }
+}
+
+TEST_F(Duel, BotClosesInAndFiresOnlyWhenFacingThePlayer) {
+    struct {
+        const char* what;
+        int bx, by, bdir, px, py;
+        int ex, ey, edir;
+        bool fires;
+    } cases[] = {
+        {"far, player to the right", 100, 100, 3, 300, 300, 101, 100, 1, false},
+        {"far, player to the left", 400, 100, 1, 100, 300, 399, 100, 3, false},
+        {"same column, player below", 100, 100, 3, 100, 300, 100, 101, 2, true},
+        {"same column, player above", 100, 300, 2, 100, 100, 100, 299, 0, true},
+        {"61 away still steps", 100, 100, 0, 161, 100, 101, 100, 1, true},
+        {"60 away stands, facing away", 100, 100, 3, 160, 100, 100, 100, 3, false},
+        {"near, in the row, facing it", 100, 100, 1, 140, 114, 100, 100, 1, true},
+        {"near, 15 off the row", 100, 100, 1, 140, 115, 100, 100, 1, false},
+        {"near, in the column, facing it", 100, 100, 0, 86, 60, 100, 100, 0, true},
+        {"near, 15 off the column", 100, 100, 0, 85, 60, 100, 100, 0, false},
+    };
+    for (auto& c : cases) {
+        bullets.clear();
+        b.x = c.bx;
+        b.y = c.by;
+        b.dir = c.bdir;
+        b.cooldown = 0;
+        p.x = c.px;
+        p.y = c.py;
+        b.move(p);
+        EXPECT_EQ(b.x, c.ex) << c.what;
+        EXPECT_EQ(b.y, c.ey) << c.what;
+        EXPECT_EQ(b.dir, c.edir) << c.what;
+        EXPECT_EQ(bullets.size(), c.fires ? 1u : 0u) << c.what;
+    }
+}
+
+// ---- bullets leave ---------------------------------------------------
+
+TEST_F(Duel, BulletsBeyondReachAreDropped) {
+    struct {
+        int x, y, dir;
+        bool kept;  // after one more step
+    } cases[] = {
+        {-4, 100, 3, true},  {-8, 100, 3, false}, {676, 100, 1, true}, {680, 100, 1, false},
+        {100, -4, 0, true},  {100, -8, 0, false}, {100, 516, 2, true}, {100, 520, 2, false},
+        {-100, 100, 1, true},  // heading back in
+        {-100, 100, 0, false}, {700, 100, 2, false},
+    };
+    for (auto c : cases) {
+        bullets.assign({bullet(c.x, c.y, c.dir)});
+        move_bullets();
+        EXPECT_EQ(bullets.size(), c.kept ? 1u : 0u) << c.x << "," << c.y << " dir " << c.dir;
+    }
+    // The last place kept is still within a hit of a character at the edge.
+    bullets.assign({bullet(-4, 32, 3)});
+    move_bullets();
+    p.x = 0;
+    p.y = 16;
+    p.update();
+    EXPECT_EQ(p.health, 46);
+}
+
+TEST_F(Duel, NoBulletOutlivesTheField) {
+    const int keys[] = {KEY_RIGHT, KEY_DOWN, KEY_LEFT, KEY_UP};
+    bool bot_turn = true;
+    std::size_t most = 0;
+    press(KEY_SPACE);
+    for (int f = 0; f < 8000; ++f) {
+        if (f % 500 == 0) {
+            release_all();
+            press(KEY_SPACE);
+            press(keys[(f / 500) % 4]);
+        }
+        step_frame(p, b, bot_turn);
+        b.health = 50;  // keep both firing
+        p.health = 51;
+        most = std::max(most, bullets.size());
+    }
+    EXPECT_LE(most, 20u);
+    release_all();
+    for (int f = 0; f < 400; ++f) step_frame(p, b, bot_turn);
+    bullets.erase(std::remove_if(bullets.begin(), bullets.end(), [](const bullet& x) {
+                      return x.x >= -8 && x.x <= 680 && x.y >= -8 && x.y <= 520;
+                  }),
+                  bullets.end());
+    EXPECT_TRUE(bullets.empty());
+}
+
+// ---- the end of a game -----------------------------------------------
+
+TEST_F(Duel, TenthHitBeatsTheBotEleventhThePlayer) {
+    for (int i = 0; i < 10; ++i) {
+        bullets.assign({bullet(b.x + 16, b.y + 16, 0), bullet(p.x + 16, p.y + 16, 0)});
+        b.update();
+        p.update();
+    }
+    EXPECT_EQ(b.health, 0);
+    EXPECT_EQ(p.health, 1);
+    bullets.assign({bullet(p.x + 16, p.y + 16, 0)});
+    p.update();
+    EXPECT_EQ(p.health, -4);
+}
+
+TEST_F(Duel, CheckwinOutcomes) {
+    struct {
+        const char* what;
+        int ph, bh;
+        std::vector<int> keys;
+        bool goes_on;
+        int r, g, bl;  // message colour; black for none
+    } cases[] = {
+        {"both standing", 51, 50, {}, true, 0, 0, 0},
+        {"player beaten, N", 0, 50, {KEY_N}, false, 255, 0, 0},
+        {"player beaten, Y", -4, 50, {KEY_Y}, true, 255, 0, 0},
+        {"bot beaten, N", 51, 0, {KEY_N}, false, 0, 180, 0},
+        {"bot beaten, Y", 1, -5, {KEY_Y}, true, 0, 180, 0},
+        {"both beaten: lost", 0, 0, {KEY_N}, false, 255, 0, 0},
+        {"Y is read before N", 0, 50, {KEY_Y, KEY_N}, true, 255, 0, 0},
+        {"Esc does not end the prompt", 0, 50, {KEY_ESC, KEY_Y}, true, 255, 0, 0},
+    };
+    for (auto& c : cases) {
+        clear_to_color(screen, makecol(0, 0, 0));
+        release_all();
+        for (int k : c.keys) press(k);
+        p.health = c.ph;
+        b.health = c.bh;
+        EXPECT_EQ(checkwin(p, b), c.goes_on) << c.what;
+        int red = count_colour(300, 230, 240, 8, 255, 0, 0);
+        int green = count_colour(300, 230, 240, 8, 0, 180, 0);
+        EXPECT_EQ(red > 0, c.r == 255) << c.what;
+        EXPECT_EQ(green > 0, c.g == 180) << c.what;
+        EXPECT_EQ(count_colour(0, 0, 640, 230, 255, 0, 0) + count_colour(0, 0, 640, 230, 0, 180, 0), 0)
+            << c.what << ": the message stays on its line";
+    }
+}
+
+TEST_F(Duel, PlayingAgainResetsOnlyPositionsHealthAndThePlayersReserve) {
+    p.x = 300, p.y = 301, p.dir = 2, p.health = -4, p.ammo = 0, p.clip = 0, p.cooldown = 77;
+    b.x = 40, b.y = 41, b.dir = 0, b.health = 20, b.ammo = 35, b.clip = 3, b.cooldown = -9;
+    bullets = {bullet(5, 6, 1), bullet(7, 8, 2)};
+    press(KEY_Y);
+    ASSERT_TRUE(checkwin(p, b));
+    EXPECT_EQ(p.x, 10);
+    EXPECT_EQ(p.y, 10);
+    EXPECT_EQ(p.dir, 1);
+    EXPECT_EQ(p.health, 51);
+    EXPECT_EQ(p.ammo, 1000);
+    EXPECT_EQ(p.clip, 0);
+    EXPECT_EQ(p.clipsize, 35);
+    EXPECT_EQ(p.cooldown, 77);
+    EXPECT_EQ(b.x, 600);
+    EXPECT_EQ(b.y, 400);
+    EXPECT_EQ(b.dir, 3);
+    EXPECT_EQ(b.health, 50);
+    EXPECT_EQ(b.ammo, 35);
+    EXPECT_EQ(b.clip, 3);
+    EXPECT_EQ(b.cooldown, -9);
+    ASSERT_EQ(bullets.size(), 2u);
+    EXPECT_EQ(bullets[1].x, 7);
+
+    // With the clip spent, the refilled reserve cannot be reached.
+    release_all();
+    press(KEY_SPACE);
+    bullets.clear();
+    for (int f = 0; f < 200; ++f) p.move();
+    EXPECT_TRUE(bullets.empty());
+}
+
+// ---- drawing ---------------------------------------------------------
+
+BITMAP* solid_sprite(int r, int g, int b) {
+    BITMAP* s = create_bitmap(32, 32);
+    clear_to_color(s, makecol(r, g, b));
+    putpixel(s, 0, 0, makecol(255, 0, 255));
+    return s;
+}
+
+TEST_F(Duel, FrameShowsFieldBulletsBothCharactersAndTheDisplay) {
+    BITMAP* pics[4] = {solid_sprite(0, 0, 200), solid_sprite(0, 200, 0), solid_sprite(200, 200, 0),
+                       solid_sprite(0, 200, 200)};
+    player pl(100, 100, 1, 51, 1000, 35, pics);
+    bot bt(110, 100, 3, 50, 500, 15, pics);
+    bullets = {bullet(300, 300, 0)};
+    draw_frame(screen, pl, bt);
+    EXPECT_TRUE(pixel_is(120, 110, 0, 200, 0)) << "the player is drawn over the bot";
+    EXPECT_TRUE(pixel_is(137, 110, 0, 200, 200)) << "the bot faces left";
+    EXPECT_TRUE(pixel_is(100, 100, 255, 255, 255)) << "magenta is see-through";
+    EXPECT_TRUE(pixel_is(300, 300, 255, 0, 0));
+    EXPECT_TRUE(pixel_is(303, 300, 255, 0, 0));
+    EXPECT_TRUE(pixel_is(304, 300, 255, 255, 255));
+    EXPECT_GT(count_colour(20, 0, 90, 8, 255, 0, 0), 20) << "Health";
+    EXPECT_GT(count_colour(200, 0, 60, 8, 255, 0, 0), 20) << "clip/reserve";
+    EXPECT_GT(count_colour(500, 460, 140, 8, 255, 0, 0), 20) << "Enemy health";
+    EXPECT_EQ(count_colour(0, 20, 640, 60, 255, 255, 255), 640 * 60);
+
+    // Pictures that did not load are left out, nothing else.
+    player ghost(100, 100, 1, 51, 1000, 35, none);
+    bot ghost_bot(400, 300, 3, 50, 500, 15, none);
+    draw_frame(screen, ghost, ghost_bot);
+    EXPECT_EQ(count_colour(100, 100, 32, 32, 255, 255, 255), 32 * 32);
+    EXPECT_EQ(count_colour(400, 300, 32, 32, 255, 255, 255), 32 * 32);
+    for (BITMAP* s : pics) destroy_bitmap(s);
+}
+
+}  // namespace
