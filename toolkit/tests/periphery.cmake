@@ -1,0 +1,2 @@
+# Tests of the labels, draggable buttons, check boxes and text inputs.
+toolkit_test(NAME periphery_textlogic_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/periphery_textlogic_test.cpp)
