@@ -1,0 +1,90 @@
+// Small helpers shared by the toolkit's tests.
+#ifndef TOOLKIT_TEST_HELPERS_H
+#define TOOLKIT_TEST_HELPERS_H
+
+#include <SFML/Graphics.hpp>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tk_test {
+
+inline std::string tempDir() {
+    static std::string dir;
+    if (dir.empty()) {
+        char pattern[] = "/tmp/toolkit-test-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        dir = made ? made : "/tmp";
+    }
+    return dir;
+}
+
+// A picture of one colour, with a darker frame so that it reads as a button.
+inline std::string makePicture(const std::string& name, unsigned w, unsigned h, sf::Color fill) {
+    sf::Image image;
+    image.create(w, h, fill);
+    const sf::Color frame(fill.r / 2, fill.g / 2, fill.b / 2);
+    for (unsigned x = 0; x < w; ++x) {
+        image.setPixel(x, 0, frame);
+        image.setPixel(x, h - 1, frame);
+    }
+    for (unsigned y = 0; y < h; ++y) {
+        image.setPixel(0, y, frame);
+        image.setPixel(w - 1, y, frame);
+    }
+    const std::string path = tempDir() + "/" + name;
+    image.saveToFile(path);
+    return path;
+}
+
+// Polls pred (every 5 ms, calling step in between) until it holds or the
+// limit passes. Returns whether it came true.
+inline bool waitFor(const std::function<bool()>& pred, const std::function<void()>& step = nullptr,
+                    double limitSeconds = 20.0) {
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<int>(limitSeconds * 1000));
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred())
+            return true;
+        if (step)
+            step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return pred();
+}
+
+// Runs xdotool with the given arguments (real pointer input through XTest).
+inline bool xdotool(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string prog = "xdotool";
+    argv.push_back(&prog[0]);
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+inline const char* fontPath() {
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+}  // namespace tk_test
+
+#endif
