@@ -1,2 +1,3 @@
 # Tests of the labels, draggable buttons, check boxes and text inputs.
 toolkit_test(NAME periphery_textlogic_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/periphery_textlogic_test.cpp)
+toolkit_test(NAME periphery_label_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/periphery_label_test.cpp)
