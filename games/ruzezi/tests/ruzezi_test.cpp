@@ -1,0 +1,470 @@
+// Tessmark without a display: tables, slides, restart, traps and the program flow.
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "allegro_headless.h"
+#include "ruzezi.h"
+
+namespace rz = ruzezi;
+
+namespace {
+
+using Table = const int (*)[rz::COLS];
+
+Table table(int n) {
+    Table t[] = {rz::level1, rz::level2, rz::level3, rz::level4, rz::level5};
+    return t[n - 1];
+}
+
+// What the game asked of the clock and the speaker.
+struct Recorder {
+    std::vector<int> waits;
+    std::vector<std::pair<SAMPLE*, int>> plays;  // sample, loop flag
+    std::vector<SAMPLE*> stops;
+    std::function<void(int)> on_wait;  // lets a test press keys while the game waits
+};
+Recorder* rec = nullptr;
+
+void fake_wait(int ms) {
+    rec->waits.push_back(ms);
+    if (rec->on_wait) rec->on_wait(ms);
+}
+void fake_sound(SAMPLE* s, int, int, int, int loop) { rec->plays.push_back({s, loop}); }
+void fake_stop(SAMPLE* s) { rec->stops.push_back(s); }
+
+class Ruzezi : public bc_test::AllegroHeadless {
+protected:
+    Recorder r;
+
+    void SetUp() override {
+        AllegroHeadless::SetUp();
+        rec = &r;
+        rz::wait_ms = fake_wait;
+        rz::sound = fake_sound;
+        rz::stop_sound = fake_stop;
+        rz::new_game();
+        if (!piece) {
+            piece = create_bitmap(20, 20);
+            clear_to_color(piece, makecol(255, 204, 40));
+        }
+        rz::player = piece;
+        rz::hitwall = thump();
+    }
+    void TearDown() override {
+        rec = nullptr;
+        AllegroHeadless::TearDown();
+    }
+
+    static SAMPLE* thump() {
+        static SAMPLE* s = create_sample(16, 0, 22050, 64);
+        return s;
+    }
+
+    int wall_sounds() const {
+        int n = 0;
+        for (auto& p : r.plays) n += p.first == thump();
+        return n;
+    }
+
+    // One frame as the program body runs it: the level's move, then the win test.
+    void frame(const std::vector<int>& held) {
+        static void (*const moves[5])() = {rz::move_player_l1, rz::move_player_l2, rz::move_player_l3,
+                                           rz::move_player_l4, rz::move_player_l5};
+        release_all();
+        for (int k : held) press(k);
+        moves[rz::level - 1]();
+        rz::checkwin();
+        release_all();
+    }
+    static int arrow(char c) {
+        switch (c) {
+            case 'U': return KEY_UP;
+            case 'D': return KEY_DOWN;
+            case 'L': return KEY_LEFT;
+            default: return KEY_RIGHT;
+        }
+    }
+    // Starts level n as the program does: its setup, then the piece on (1, 1).
+    void enter(int n) {
+        static void (*const setups[5])() = {rz::setup_r1, rz::setup_r2, rz::setup_r3, rz::setup_r4,
+                                            rz::setup_r5};
+        rz::level = n;
+        setups[n - 1]();
+        rz::x = rz::y = 1;
+    }
+    void play(const std::string& slides) {
+        for (char c : slides) frame({arrow(c)});
+    }
+
+    bool piece_at(int cx, int cy) { return pixel_is(cx * 20 + 10, cy * 20 + 10, 255, 204, 40); }
+
+    static BITMAP* piece;
+};
+BITMAP* Ruzezi::piece = nullptr;
+
+struct Summary {
+    int level;
+    int tx, ty;
+    int floor, wall, target, trap;
+};
+
+TEST(RuzeziLayouts, TablesMatchTheirSummary) {
+    const Summary want[] = {
+        {1, 1, 22, 644, 123, 1, 0}, {2, 16, 11, 639, 128, 1, 0}, {3, 30, 22, 636, 131, 1, 0},
+        {4, 30, 22, 644, 123, 1, 0}, {5, 16, 10, 635, 129, 1, 3},
+    };
+    for (const Summary& s : want) {
+        SCOPED_TRACE("level " + std::to_string(s.level));
+        Table t = table(s.level);
+        std::map<int, int> count{{4, 0}};  // levels without traps count none
+        for (int yy = 0; yy < rz::ROWS; ++yy)
+            for (int xx = 0; xx < rz::COLS; ++xx) {
+                ++count[t[yy][xx]];
+                if (t[yy][xx] == rz::TARGET) {
+                    EXPECT_EQ(xx, s.tx);
+                    EXPECT_EQ(yy, s.ty);
+                }
+                if (xx == 0 || yy == 0 || xx == rz::COLS - 1 || yy == rz::ROWS - 1) {
+                    EXPECT_EQ(t[yy][xx], rz::WALL) << "border cell " << xx << "," << yy;
+                }
+            }
+        EXPECT_EQ(count, (std::map<int, int>{{0, s.floor}, {1, s.wall}, {2, s.target}, {4, s.trap}}));
+        EXPECT_EQ(t[1][1], rz::FLOOR) << "start cell";
+    }
+    // The traps and the wall beside each.
+    EXPECT_EQ(rz::level5[6][9], rz::TRAP);
+    EXPECT_EQ(rz::level5[6][8], rz::WALL);
+    EXPECT_EQ(rz::level5[10][1], rz::TRAP);
+    EXPECT_EQ(rz::level5[10][0], rz::WALL);
+    EXPECT_EQ(rz::level5[11][1], rz::WALL);
+    EXPECT_EQ(rz::level5[11][22], rz::TRAP);
+    EXPECT_EQ(rz::level5[11][23], rz::WALL);
+}
+
+TEST_F(Ruzezi, SetupShowsTheCardThenDrawsTheGrid) {
+    rz::setup_r3();
+    ASSERT_FALSE(r.waits.empty());
+    EXPECT_EQ(r.waits[0], 2000);
+    for (int yy = 0; yy < rz::ROWS; ++yy)
+        for (int xx = 0; xx < rz::COLS; ++xx) {
+            int c = rz::level3[yy][xx];
+            int px = xx * 20 + 10, py = yy * 20 + 10;
+            bool ok = c == rz::WALL     ? pixel_is(px, py, 255, 30, 30)
+                      : c == rz::TARGET ? pixel_is(px, py, 30, 30, 255)
+                                        : pixel_is(px, py, 188, 188, 188);
+            EXPECT_TRUE(ok) << "cell " << xx << "," << yy << " code " << c;
+        }
+    EXPECT_EQ(rz::tx, 1);
+    EXPECT_EQ(rz::ty, 1);
+}
+
+// The fewest-slides solutions win on their last slide and not before,
+// every slide ends with one wall sound and each cell crossed takes 100 ms.
+TEST_F(Ruzezi, EachLevelFallsToItsShortestSolution) {
+    const std::pair<int, std::string> solutions[] = {
+        {1, "DRULULDL"}, {2, "DRDLURDLUL"}, {3, "RDRURULURDR"}, {4, "RDRURD"}, {5, "RDLURDLULULD"},
+    };
+    for (auto& [n, slides] : solutions) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        enter(n);
+        r.waits.clear();
+        r.plays.clear();
+        for (size_t i = 0; i < slides.size(); ++i) {
+            int ox = rz::x, oy = rz::y;
+            size_t waits = r.waits.size();
+            frame({arrow(slides[i])});
+            int cells = std::abs(rz::x - ox) + std::abs(rz::y - oy);
+            EXPECT_GT(cells, 0) << "slide " << i;
+            EXPECT_EQ(r.waits.size() - waits, size_t(cells)) << "slide " << i;
+            for (size_t w = waits; w < r.waits.size(); ++w) EXPECT_EQ(r.waits[w], 100);
+            EXPECT_EQ(rz::level, i + 1 < slides.size() ? n : n + 1) << "after slide " << i;
+        }
+        EXPECT_EQ(wall_sounds(), int(slides.size()));
+        EXPECT_TRUE(piece_at(rz::x, rz::y));
+    }
+    EXPECT_EQ(rz::level, 6);
+}
+
+TEST_F(Ruzezi, SlideRepaintsTheCellsItLeaves) {
+    enter(1);
+    frame({KEY_DOWN});  // column 1 down to the wall above row 21
+    EXPECT_EQ(rz::x, 1);
+    EXPECT_EQ(rz::y, 20);
+    EXPECT_TRUE(piece_at(1, 20));
+    for (int yy = 1; yy < 20; ++yy) EXPECT_TRUE(pixel_is(30, yy * 20 + 10, 188, 188, 188)) << yy;
+    EXPECT_EQ(rz::tx, 1);
+    EXPECT_EQ(rz::ty, 19);
+}
+
+TEST_F(Ruzezi, KeyAgainstAWallDoesNothing) {
+    enter(1);
+    frame({KEY_UP});
+    frame({KEY_LEFT});
+    frame({KEY_RIGHT});  // (2, 1) is a wall in level 1
+    EXPECT_EQ(rz::x, 1);
+    EXPECT_EQ(rz::y, 1);
+    EXPECT_EQ(wall_sounds(), 0);
+    EXPECT_EQ(r.waits.size(), 1u);  // the card only
+    EXPECT_TRUE(piece_at(1, 1));
+    EXPECT_TRUE(pixel_is(50, 30, 255, 30, 30)) << "the wall beside the start is still drawn";
+}
+
+// Keys are tried up, down, left, right; a refused key passes to the next.
+TEST_F(Ruzezi, HeldKeysTakeTheirTurnInOrder) {
+    struct Case {
+        int level;
+        std::vector<int> held;
+        int x, y;
+    };
+    const Case cases[] = {
+        {1, {KEY_UP, KEY_RIGHT, KEY_DOWN}, 1, 20},     // up and right are walls: down goes
+        {1, {KEY_LEFT, KEY_DOWN}, 1, 20},              // left is a wall
+        {2, {KEY_RIGHT, KEY_DOWN}, 1, 11},             // down comes before right
+        {2, {KEY_UP, KEY_LEFT, KEY_RIGHT}, 15, 1},     // only right is open
+        {2, {KEY_DOWN, KEY_LEFT, KEY_RIGHT}, 1, 11},   // down before left and right
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " to " + std::to_string(c.x) + "," + std::to_string(c.y));
+        enter(c.level);
+        r.plays.clear();
+        frame(c.held);
+        EXPECT_EQ(rz::x, c.x);
+        EXPECT_EQ(rz::y, c.y);
+        EXPECT_EQ(wall_sounds(), 1);
+    }
+}
+
+TEST_F(Ruzezi, RestartPutsThePieceBackAfterTheSlide) {
+    enter(2);
+    frame({KEY_RIGHT});  // to (15, 1)
+    ASSERT_EQ(rz::x, 15);
+    frame({KEY_R});
+    EXPECT_EQ(rz::x, 1);
+    EXPECT_EQ(rz::y, 1);
+    EXPECT_EQ(rz::tx, 15);
+    EXPECT_TRUE(piece_at(1, 1));
+    EXPECT_TRUE(pixel_is(15 * 20 + 10, 30, 188, 188, 188));
+
+    // An arrow and R together: the whole slide runs, then the jump back.
+    r.plays.clear();
+    r.waits.clear();
+    frame({KEY_DOWN, KEY_R});
+    EXPECT_EQ(r.waits.size(), 10u);  // (1, 1) down to (1, 11)
+    EXPECT_EQ(wall_sounds(), 1);
+    EXPECT_EQ(rz::x, 1);
+    EXPECT_EQ(rz::y, 1);
+    EXPECT_TRUE(piece_at(1, 1));
+    EXPECT_TRUE(pixel_is(30, 11 * 20 + 10, 188, 188, 188));
+
+    // R pressed while the slide runs is seen once it has ended, in that frame.
+    r.on_wait = [](int) { key[KEY_R] = 1; };
+    frame({KEY_RIGHT});
+    r.on_wait = nullptr;
+    EXPECT_EQ(rz::x, 1);
+    EXPECT_EQ(rz::y, 1);
+    EXPECT_EQ(rz::level, 2);
+}
+
+struct Trap {
+    int x, y;
+    std::string path;  // slides from (1, 1) that come to rest on it
+};
+const Trap traps[] = {{9, 6, "RDLUL"}, {1, 10, "D"}, {22, 11, "RDLURDLUR"}};
+
+TEST_F(Ruzezi, EachTrapWallsItselfInAndRestartsLevelFive) {
+    for (const Trap& t : traps) {
+        SCOPED_TRACE("trap " + std::to_string(t.x) + "," + std::to_string(t.y));
+        rz::new_game();
+        enter(5);
+        play(t.path.substr(0, t.path.size() - 1));
+        r.waits.clear();
+        clear_to_color(screen, makecol(0, 0, 0));
+        frame({arrow(t.path.back())});
+
+        EXPECT_EQ(rz::level, 5);
+        EXPECT_EQ(rz::x, 1);
+        EXPECT_EQ(rz::y, 1);
+        EXPECT_EQ(rz::level5[t.y][t.x], rz::TRAP);
+        const int around[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+        for (auto& a : around) {
+            int cx = t.x + a[0], cy = t.y + a[1];
+            EXPECT_EQ(rz::level5[cy][cx], rz::WALL) << cx << "," << cy;
+            EXPECT_TRUE(pixel_is(cx * 20 + 10, cy * 20 + 10, 255, 30, 30)) << cx << "," << cy;
+        }
+        // The card again, then "Got You!!!" for 1.5 s, then its box wiped.
+        ASSERT_GE(r.waits.size(), 2u);
+        EXPECT_EQ(r.waits[r.waits.size() - 2], 2000);
+        EXPECT_EQ(r.waits.back(), 1500);
+        EXPECT_EQ(count_colour(20, 20, 131, 81, 188, 188, 188), 131 * 81 - 20 * 20) << "box wiped, piece on it";
+        EXPECT_TRUE(piece_at(1, 1));
+        EXPECT_TRUE(pixel_is(t.x * 20 + 10, t.y * 20 + 10, 188, 188, 188)) << "the trap looks like floor";
+
+        // The other tables and cells are untouched.
+        int changed = 0;
+        for (int yy = 0; yy < rz::ROWS; ++yy)
+            for (int xx = 0; xx < rz::COLS; ++xx) changed += rz::level5[yy][xx] != rz::level5_start[yy][xx];
+        int already_wall = 0;
+        for (auto& a : around) already_wall += rz::level5_start[t.y + a[1]][t.x + a[0]] == rz::WALL;
+        EXPECT_EQ(changed, 4 - already_wall);
+    }
+}
+
+TEST_F(Ruzezi, TrapMessageShowsBeforeItIsWiped) {
+    enter(5);
+    bool seen = false;
+    r.on_wait = [&](int ms) {
+        if (ms == 1500) seen = count_colour(50, 30, 80, 8, 255, 30, 30) > 20;
+    };
+    frame({KEY_DOWN});  // onto the trap at (1, 10)
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(count_colour(50, 30, 80, 8, 255, 30, 30), 0);
+}
+
+TEST_F(Ruzezi, RestHeldWhileLandingOnATrapDoesNotSpringIt) {
+    enter(5);
+    frame({KEY_DOWN, KEY_R});
+    EXPECT_EQ(rz::level5[11][1], rz::WALL);
+    EXPECT_EQ(rz::level5[9][1], rz::FLOOR);
+    EXPECT_EQ(rz::x, 1);
+    EXPECT_EQ(rz::y, 1);
+}
+
+TEST_F(Ruzezi, LevelFiveStaysWinnableAfterEveryTrapAndTrapsFireOnce) {
+    enter(5);
+    for (const Trap& t : traps) play(t.path);
+    for (const Trap& t : traps)
+        for (auto [dx, dy] : {std::pair{0, 1}, {0, -1}, {1, 0}, {-1, 0}})
+            EXPECT_EQ(rz::level5[t.y + dy][t.x + dx], rz::WALL);
+    // The walls persist through the level's restarts.
+    rz::setup_r5();
+    EXPECT_EQ(rz::level5[11][1], rz::WALL);
+    // With (1, 10) walled in, down from the start now stops on (1, 8).
+    r.waits.clear();
+    frame({KEY_DOWN});
+    EXPECT_EQ(rz::y, 8);
+    EXPECT_EQ(r.waits.size(), 7u) << "no trap fired";
+    frame({KEY_R});
+    play("RDLURDLULULD");
+    EXPECT_EQ(rz::level, 6);
+}
+
+TEST_F(Ruzezi, NewGameStartsFromTheOriginalLevelFive) {
+    enter(5);
+    for (const Trap& t : traps) play(t.path);
+    rz::level = 3;
+    rz::new_game();
+    for (int yy = 0; yy < rz::ROWS; ++yy)
+        for (int xx = 0; xx < rz::COLS; ++xx) ASSERT_EQ(rz::level5[yy][xx], rz::level5_start[yy][xx]);
+    EXPECT_EQ(rz::level, 1);
+    EXPECT_EQ(rz::x, 1);
+    EXPECT_EQ(rz::y, 1);
+    EXPECT_EQ(rz::level5[10][1], rz::TRAP);
+}
+
+TEST_F(Ruzezi, WinTestLooksOnlyAtTheCurrentLevel) {
+    rz::level = 2;
+    rz::x = 1;
+    rz::y = 22;  // level 1's target, floor in level 2
+    rz::checkwin();
+    EXPECT_EQ(rz::level, 2);
+    rz::x = 16;
+    rz::y = 11;
+    rz::checkwin();
+    EXPECT_EQ(rz::level, 3);
+}
+
+// The program body, with keys pressed from inside its waits.
+class RuzeziProgram : public Ruzezi {
+protected:
+    SAMPLE* tune1 = create_sample(16, 0, 22050, 64);
+    SAMPLE* tune5 = create_sample(16, 0, 22050, 64);
+
+    void SetUp() override {
+        Ruzezi::SetUp();
+        rz::backlv1_9 = tune1;
+        rz::backlv10 = tune5;
+    }
+    void TearDown() override {
+        rz::backlv1_9 = rz::backlv10 = nullptr;
+        destroy_sample(tune1);
+        destroy_sample(tune5);
+        Ruzezi::TearDown();
+    }
+    int plays_of(SAMPLE* s) const {
+        int n = 0;
+        for (auto& p : r.plays) n += p.first == s && p.second;
+        return n;
+    }
+};
+
+TEST_F(RuzeziProgram, EscOnTheInstructionPageEndsBeforeAnyMusic) {
+    r.on_wait = [this](int ms) {
+        if (ms == 10) press(KEY_ESC);
+    };
+    EXPECT_EQ(rz::run(), 0);
+    EXPECT_TRUE(r.plays.empty());
+    // Four cards of 3.75 + 3 + 3 + 3.75 s, then the page polled every 10 ms.
+    ASSERT_GE(r.waits.size(), 5u);
+    EXPECT_EQ(std::vector<int>(r.waits.begin(), r.waits.begin() + 5), (std::vector<int>{3750, 3000, 3000, 3750, 10}));
+    EXPECT_TRUE(pixel_is(588, 100, 255, 30, 30)) << "the wall square on the page";
+    EXPECT_TRUE(pixel_is(360, 130, 30, 30, 255)) << "the target square on the page";
+}
+
+TEST_F(RuzeziProgram, KeysHeldThroughTheCardsAreSeenOnThePage) {
+    press(KEY_P);
+    r.on_wait = [this](int ms) {
+        if (ms == 2000) press(KEY_ESC);  // the first level card
+    };
+    EXPECT_EQ(rz::run(), 0);
+    EXPECT_EQ(std::count(r.waits.begin(), r.waits.end(), 10), 0) << "the page did not wait";
+    EXPECT_EQ(plays_of(tune1), 1);
+    EXPECT_EQ(rz::level, 1);
+}
+
+// The whole run: every level solved by its keys, one copy of each tune,
+// the first stopped before the second starts, and the end after level 5.
+TEST_F(RuzeziProgram, PlaysAllFiveLevelsAndEnds) {
+    const std::string solutions[] = {"DRULULDL", "DRDLURDLUL", "RDRURULURDR", "RDRURD", "RDLURDLULULD"};
+    size_t next = 0;
+    int lvl = 0;
+    int last_x = -1, last_y = -1;
+    r.on_wait = [&](int ms) {
+        if (ms == 10) {
+            release_all();
+            press(KEY_P);
+        }
+        if (ms == 2000) {
+            lvl = rz::level;
+            next = 0;
+            release_all();
+            last_x = last_y = -1;
+        }
+        if (r.waits.size() > 100000) press(KEY_ESC);  // lost: end rather than hang
+        if (ms != 100 || lvl == 0) return;
+        // Slide waits follow a step; a frame's own wait finds the piece where
+        // the wait before left it. Only then is the next slide's key set.
+        if (rz::x == last_x && rz::y == last_y) {
+            release_all();
+            const std::string& s = solutions[lvl - 1];
+            if (next < s.size()) press(arrow(s[next++]));
+        }
+        last_x = rz::x;
+        last_y = rz::y;
+    };
+    EXPECT_EQ(rz::run(), 0);
+    EXPECT_EQ(rz::level, 6);
+    EXPECT_EQ(plays_of(tune1), 1);
+    EXPECT_EQ(plays_of(tune5), 1);
+    ASSERT_EQ(r.stops.size(), 1u);
+    EXPECT_EQ(r.stops[0], tune1);
+    // The stop of the first tune comes before the second one starts.
+    auto first5 = std::find_if(r.plays.begin(), r.plays.end(), [&](auto& p) { return p.first == tune5; });
+    EXPECT_EQ(std::count_if(r.plays.begin(), first5, [&](auto& p) { return p.first == tune1; }), 1);
+}
+
+}  // namespace
