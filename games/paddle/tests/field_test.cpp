@@ -1,0 +1,585 @@
+// The play field without a display: steps of a frame driven one by one,
+// keys set by hand, the back buffer and screen in memory.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "allegro_headless.h"
+#include "paddle.h"
+
+using namespace rallix;
+
+namespace {
+
+class Field : public bc_test::AllegroHeadless {
+protected:
+    void SetUp() override {
+        AllegroHeadless::SetUp();
+        if (!buffer) buffer = create_bitmap(640, 480);
+        clear_to_color(buffer, makecol(0, 0, 0));
+        reset_game();
+        con = 0;
+        p1.flag = 1;
+        bul.y = 0;
+        plus1 = powerup{};
+    }
+
+    // Puts a power-up of this type into its running state.
+    static void running(int type, int timer = 1500) {
+        plus1.visible = 0;
+        plus1.active = 1;
+        plus1.type = type;
+        plus1.timer = timer;
+    }
+};
+
+// ---- the missile against walls and flags ----
+
+struct BallCase {
+    const char* what;
+    int x, y, dir;
+    int p1y, b1y;
+    int want_dir;
+    int score_gain;
+};
+
+TEST_F(Field, MissileBouncesOffWallsAndFlags) {
+    const BallCase cases[] = {
+        // walls
+        {"up-right meets the top", 300, 0, 1, 200, 200, 4, 0},
+        {"up-left meets the top", 300, 0, 2, 200, 200, 3, 0},
+        {"down-left meets the bottom", 300, 460, 3, 200, 200, 2, 0},
+        {"down-right meets the bottom", 300, 460, 4, 200, 200, 1, 0},
+        {"no wall one pixel short", 300, 1, 1, 200, 200, 1, 0},
+        {"wall row is not tested in the wrong direction", 300, 460, 1, 200, 200, 1, 0},
+        // the player's flag at x 605, top 200: met for 195 <= y <= 285
+        {"right, player flag top edge", 605, 195, 1, 200, 200, 2, 100},
+        {"right, just above player flag", 605, 194, 1, 200, 200, 1, 0},
+        {"right, player flag bottom edge", 605, 285, 4, 200, 200, 3, 100},
+        {"right, just below player flag", 605, 286, 4, 200, 200, 4, 0},
+        {"right, one pixel before the line", 604, 240, 4, 200, 200, 4, 0},
+        {"player flag not tested when flying left", 605, 240, 3, 200, 200, 3, 0},
+        // the computer's flag at x 15, top 100: met for 95 <= y <= 185
+        {"left, computer flag top edge", 15, 95, 2, 200, 100, 1, 0},
+        {"left, just above computer flag", 15, 94, 2, 200, 100, 2, 0},
+        {"left, computer flag bottom edge", 15, 185, 3, 200, 100, 4, 0},
+        {"left, just below computer flag", 15, 186, 3, 200, 100, 3, 0},
+        {"computer flag not tested when flying right", 15, 120, 1, 200, 100, 1, 0},
+        // flags at their limits
+        {"player flag at the top", 605, 5, 1, 1, 200, 2, 100},
+        {"player flag at the bottom", 605, 455, 4, 399, 200, 3, 100},
+        {"computer flag at the bottom", 15, 455, 3, 200, 399, 4, 0},
+    };
+    for (const auto& c : cases) {
+        bl = ball{c.x, c.y, c.dir};
+        p1.y = c.p1y;
+        b1.y = c.b1y;
+        p1.score = 0;
+        check_ball();
+        EXPECT_EQ(bl.dir, c.want_dir) << c.what;
+        EXPECT_EQ(p1.score, c.score_gain) << c.what;
+    }
+}
+
+TEST_F(Field, ScoreBoostMakesAFlagHitWorth1000) {
+    running(4);
+    bl = ball{605, 240, 4};
+    check_ball();
+    EXPECT_EQ(bl.dir, 3);
+    EXPECT_EQ(p1.score, 1000);
+}
+
+TEST_F(Field, MissileMovesOnePixelPerAxis) {
+    const int want[5][2] = {{0, 0}, {1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+    for (int d = 1; d <= 4; ++d) {
+        bl = ball{100, 100, d};
+        move_ball();
+        EXPECT_EQ(bl.x, 100 + want[d][0]) << "dir " << d;
+        EXPECT_EQ(bl.y, 100 + want[d][1]) << "dir " << d;
+    }
+}
+
+struct WinCase {
+    const char* what;
+    int x, y;
+    int laser, lx, ly;
+    int want_con, bonus;
+};
+
+TEST_F(Field, EndCodes) {
+    const WinCase cases[] = {
+        {"still in play at 627", 627, 200, 0, 0, 0, 0, 0},
+        {"lost at 628", 628, 200, 0, 0, 0, 1, 0},
+        {"still in play at 13", 13, 200, 0, 0, 0, 0, 0},
+        {"won at 12", 12, 200, 0, 0, 0, 5, 50000},
+        // the 12 x 12 laser box wholly inside the 20 x 20 missile box
+        {"laser at missile's top-left", 400, 200, 1, 400, 200, -1, 0},
+        {"laser at missile's bottom-right", 400, 200, 1, 408, 208, -1, 0},
+        {"laser one pixel left of the missile", 400, 200, 1, 399, 204, 0, 0},
+        {"laser one pixel past the right", 400, 200, 1, 409, 204, 0, 0},
+        {"laser one pixel above", 400, 200, 1, 404, 199, 0, 0},
+        {"laser one pixel below", 400, 200, 1, 404, 209, 0, 0},
+        {"idle laser never explodes", 400, 200, 0, 404, 204, 0, 0},
+        // later tests overwrite earlier ones
+        {"laser hit beats a loss", 628, 200, 1, 630, 204, -1, 0},
+        {"laser hit beats a win, bonus kept", 12, 200, 1, 14, 204, -1, 50000},
+    };
+    for (const auto& c : cases) {
+        con = 0;
+        p1.score = 0;
+        bl = ball{c.x, c.y, 3};
+        bul = bullet{c.lx, c.ly, c.lx, c.ly, c.laser};
+        check_win();
+        EXPECT_EQ(con, c.want_con) << c.what;
+        EXPECT_EQ(p1.score, c.bonus) << c.what;
+    }
+}
+
+TEST_F(Field, ExplosionIsCentredWhereTheLaserHit) {
+    // A laser that meets the missile at the middle of the field is reset
+    // later in the same frame; the explosion must not move to (0, y).
+    bl = ball{320, 236, 2};
+    bul = bullet{325, 240, 330, 240, 1};
+    ASSERT_FALSE(frame());
+    ASSERT_EQ(con, -1);
+    EXPECT_EQ(bul.x, 0);
+    EXPECT_EQ(boomx, 325);
+    EXPECT_EQ(boomy, 240);
+}
+
+TEST_F(Field, ExplodeScreenWaitsForAOrQ) {
+    struct {
+        int a, q;
+        int want_con;
+    } cases[] = {{1, 0, 0}, {0, 1, -1}, {1, 1, 0}};
+    for (const auto& c : cases) {
+        con = -1;
+        p1.score = 4321;
+        key[KEY_A] = char(c.a);
+        key[KEY_Q] = char(c.q);
+        explode();
+        EXPECT_EQ(con, c.want_con) << "A " << c.a << " Q " << c.q;
+        // The score page: red with the score on black.
+        EXPECT_TRUE(pixel_is(5, 5, 255, 0, 0));
+        EXPECT_GT(count_colour(400, 240, 40, 8, 223, 238, 45), 0);
+    }
+}
+
+// ---- the flags ----
+
+struct MoveCase {
+    const char* what;
+    int y;
+    bool up, down, fast;
+    int want_y;
+};
+
+TEST_F(Field, PlayerFlagMovesAndStopsAtItsLimits) {
+    const MoveCase cases[] = {
+        {"up", 200, true, false, false, 199},
+        {"down", 200, false, true, false, 201},
+        {"both held: up wins", 200, true, true, false, 199},
+        {"both held at the top: down", 1, true, true, false, 2},
+        {"up stops at 1", 1, true, false, false, 1},
+        {"down stops at 399", 399, false, true, false, 399},
+        {"fast up", 200, true, false, true, 198},
+        {"fast down", 200, false, true, true, 202},
+        {"fast up from 3 lands on 1", 3, true, false, true, 1},
+        {"fast up from 2 lands on 1", 2, true, false, true, 1},
+        {"fast down from 397 lands on 399", 397, false, true, true, 399},
+        {"fast down from 398 lands on 399", 398, false, true, true, 399},
+        {"fast stays at 399", 399, false, true, true, 399},
+        {"nothing held", 200, false, false, false, 200},
+    };
+    for (const auto& c : cases) {
+        plus1 = powerup{};
+        if (c.fast) running(2);
+        p1.y = p1.oldy = c.y;
+        key[KEY_UP] = c.up;
+        key[KEY_DOWN] = c.down;
+        move_player();
+        EXPECT_EQ(p1.y, c.want_y) << c.what;
+        EXPECT_EQ(p1.oldy, c.y) << c.what;
+    }
+}
+
+TEST_F(Field, DoubleSpeedReachesBothEndsExactlyFromAnyStart) {
+    running(2);
+    for (int start : {1, 2, 3, 100, 201, 398, 399}) {
+        p1.y = start;
+        key[KEY_UP] = 0;
+        key[KEY_DOWN] = 1;
+        for (int i = 0; i < 300; ++i) move_player();
+        EXPECT_EQ(p1.y, 399) << "from " << start;
+        key[KEY_DOWN] = 0;
+        key[KEY_UP] = 1;
+        for (int i = 0; i < 300; ++i) move_player();
+        EXPECT_EQ(p1.y, 1) << "from " << start;
+    }
+}
+
+TEST_F(Field, ComputerFlagFollowsOnlyAMissileComingAtIt) {
+    struct {
+        const char* what;
+        int bx, by, dir, b1y, want;
+    } cases[] = {
+        {"left and near: up", 275, 100, 3, 200, 199},
+        {"left and near: down", 200, 300, 2, 200, 201},
+        {"aligned: stays", 200, 240, 3, 200, 200},
+        {"left but right of 275", 276, 100, 3, 200, 200},
+        {"flying right", 100, 100, 1, 200, 200},
+        {"flying right (down)", 100, 400, 4, 200, 200},
+        {"stops at 1", 100, 0, 2, 1, 1},
+        {"stops at 399", 100, 460, 3, 399, 399},
+    };
+    for (const auto& c : cases) {
+        bl = ball{c.bx, c.by, c.dir};
+        b1.y = b1.oldy = c.b1y;
+        move_bot();
+        EXPECT_EQ(b1.y, c.want) << c.what;
+    }
+}
+
+TEST_F(Field, FrozenFlagsDoNotMove) {
+    key[KEY_UP] = 1;
+    bl = ball{200, 400, 3};
+    running(7);
+    frame();
+    EXPECT_EQ(p1.y, 200);
+    EXPECT_EQ(b1.y, 201);
+
+    SetUp();
+    key[KEY_UP] = 1;
+    bl = ball{200, 400, 3};
+    running(6);
+    frame();
+    EXPECT_EQ(p1.y, 199);
+    EXPECT_EQ(b1.y, 200);
+}
+
+// ---- the laser ----
+
+TEST_F(Field, OneLaserFliesToTheMiddleAndTheNextLeavesAfterIt) {
+    key[KEY_SPACE] = 1;
+    p1.y = 120;
+    check_shoot();
+    EXPECT_EQ(bul.active, 1);
+    EXPECT_EQ(bul.x, 605);
+    EXPECT_EQ(bul.y, 160);
+    int frames = 0;
+    while (bul.active) {
+        check_shoot();  // held SPACE fires nothing while one flies
+        update_shot();
+        ++frames;
+        ASSERT_LT(frames, 100);
+        if (bul.active) {
+            EXPECT_GT(bul.x, 320);
+        }
+    }
+    EXPECT_EQ(frames, 57);  // 605 down to 320 in steps of 5
+    EXPECT_EQ(bul.x, 0);
+    EXPECT_EQ(bul.oldx, 0);
+    check_shoot();
+    EXPECT_EQ(bul.active, 1);
+    EXPECT_EQ(bul.x, 605);
+}
+
+// ---- nap ----
+
+TEST_F(Field, NapFollowsScoreAndSpeedEffects) {
+    struct {
+        int score, type, timer, want;
+    } cases[] = {
+        {0, 0, 0, 3},          {30000, 0, 0, 3},      {30001, 0, 0, 2},     {70000, 0, 0, 2},
+        {70001, 0, 0, 1},      {100000, 0, 0, 1},     {100001, 0, 0, 0},    {5000, 1, 10, 0},
+        {5000, 1, 0, 3},       {5000, 3, 10, 10},     {200000, 3, 1, 10},   {5000, 3, 0, 3},
+        {5000, 2, 100, 3},     {150000, 8, 100, 0},
+    };
+    for (const auto& c : cases) {
+        plus1 = powerup{};
+        if (c.type) running(c.type, c.timer);
+        p1.score = c.score;
+        EXPECT_EQ(nap_ms(), c.want) << "score " << c.score << " type " << c.type << " timer " << c.timer;
+    }
+}
+
+TEST_F(Field, EnterPausesUntilCOrEsc) {
+    key[KEY_ENTER] = 1;
+    key[KEY_C] = 1;
+    EXPECT_FALSE(nap());
+    key[KEY_C] = 0;
+    key[KEY_ESC] = 1;
+    EXPECT_TRUE(nap());
+    key[KEY_ENTER] = 0;
+    EXPECT_FALSE(nap());
+}
+
+TEST_F(Field, PauseShowsItsTextOnTheScreen) {
+    key[KEY_ESC] = 1;
+    ASSERT_TRUE(rallix::pause());
+    EXPECT_GT(count_colour(300, 230, 56, 8, 223, 238, 45), 0);
+    EXPECT_GT(count_colour(300, 265, 100, 8, 223, 238, 45), 0);
+}
+
+TEST_F(Field, EscEndsPlayAtTheEndOfTheFrame) {
+    key[KEY_ESC] = 1;
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(p1.score, 1);
+}
+
+// ---- power-ups ----
+
+TEST_F(Field, PowerUpAppearsEvery5000Points) {
+    p1.score = 4999;
+    check_powerups();
+    EXPECT_EQ(plus1.visible, 0);
+    p1.score = 5000;
+    check_powerups();
+    EXPECT_EQ(plus1.visible, 1);
+    EXPECT_EQ(plus1.timer, 2000);
+    EXPECT_EQ(plus1.lastspawn, 5000);
+    EXPECT_EQ(plus1.x, 350);
+    EXPECT_GE(plus1.y, 40);
+    EXPECT_LE(plus1.y, 439);
+    EXPECT_GE(plus1.type, 1);
+    EXPECT_LE(plus1.type, 8);
+    // A flag hit jumps over the mark: the next one counts from here.
+    p1.score = 10150;
+    check_powerups();
+    EXPECT_EQ(plus1.lastspawn, 10150);
+    p1.score = 15149;
+    plus1.visible = 0;
+    check_powerups();
+    EXPECT_EQ(plus1.visible, 0);
+}
+
+TEST_F(Field, UnclaimedPowerUpVanishesAndIsPaintedOver) {
+    bl = ball{100, 100, 3};
+    p1.score = 5000;
+    check_powerups();
+    plus1.type = 1;
+    int frames = 0;
+    while (plus1.visible) {
+        draw_screen();
+        update_powerups();
+        ++frames;
+        ASSERT_LT(frames, 3000);
+    }
+    EXPECT_EQ(frames, 1998);
+    EXPECT_EQ(plus1.active, 0);
+    // Two frames later the icon's square is black again.
+    draw_screen();
+    update_powerups();
+    draw_screen();
+    EXPECT_EQ(count_colour(350, plus1.y, 21, 21, 0, 0, 0), 21 * 21);
+}
+
+TEST_F(Field, ClaimedByLaserOrMissile) {
+    struct {
+        const char* what;
+        int py, bx, by, lx, ly;
+        bool claimed;
+    } cases[] = {
+        {"missile over it", 200, 360, 195, 0, 0, true},
+        {"missile at 348", 200, 348, 200, 0, 0, true},
+        {"missile at 347", 200, 347, 200, 0, 0, false},
+        {"missile at 372", 200, 372, 205, 0, 0, true},
+        {"missile at 373", 200, 373, 205, 0, 0, false},
+        {"missile too high", 200, 360, 206, 0, 0, false},
+        {"missile too low", 200, 360, 194, 0, 0, false},
+        {"laser at 350", 200, 100, 100, 350, 200, true},
+        {"laser at its top reach", 200, 100, 100, 370, 195, true},
+        {"laser just above", 200, 100, 100, 370, 194, false},
+        {"laser at its bottom reach", 200, 100, 100, 355, 225, true},
+        {"laser just below", 200, 100, 100, 355, 226, false},
+        {"laser right of it", 200, 100, 100, 375, 210, false},
+    };
+    for (const auto& c : cases) {
+        plus1 = powerup{350, c.py, 1, 0, 3, 1500, 5000};
+        bl = ball{c.bx, c.by, 3};
+        bul = bullet{c.lx, c.ly, c.lx, c.ly, c.lx ? 1 : 0};
+        update_powerups();
+        EXPECT_EQ(plus1.active == 1, c.claimed) << c.what;
+        EXPECT_EQ(plus1.visible == 0, c.claimed) << c.what;
+    }
+}
+
+TEST_F(Field, EachEffectLastsItsFramesAndEnds) {
+    for (int type = 1; type <= 8; ++type) {
+        SetUp();
+        plus1 = powerup{350, 200, 1, 0, type, 1800, 5000};
+        bl = ball{360, 200, 3};  // the missile claims it
+        update_powerups();
+        ASSERT_EQ(plus1.active, 1) << type;
+        bl = ball{100, 100, 3};
+        int want = type == 6 || type == 7 ? 400 : 1500;
+        int frames = 1;
+        while (plus1.active) {
+            EXPECT_TRUE(runs(type));
+            draw_screen();
+            update_powerups();
+            ++frames;
+            ASSERT_LT(frames, 2000);
+        }
+        EXPECT_EQ(frames, want + 1) << "type " << type;
+        EXPECT_EQ(plus1.type, 0);
+        EXPECT_EQ(plus1.timer, 0);
+        EXPECT_FALSE(runs(type));
+        EXPECT_EQ(r + g + b, 0) << "background back to black after type " << type;
+        // The text strip is painted over.
+        EXPECT_EQ(count_colour(280, 15, 200, 8, 0, 0, 0), 200 * 8) << type;
+    }
+}
+
+TEST_F(Field, EffectTextShowsWhileItRuns) {
+    running(2);
+    draw_screen();
+    EXPECT_GT(count_colour(280, 15, 200, 8, 0, 255, 0), 0);
+    running(5);
+    draw_screen();
+    EXPECT_GT(count_colour(280, 15, 200, 8, 255, 255, 255), 0);
+}
+
+TEST_F(Field, ColorChangePaintsTheFieldAndANewPowerUpEndsIt) {
+    plus1 = powerup{350, 200, 1, 0, 5, 1800, 5000};
+    bl = ball{360, 200, 3};
+    update_powerups();
+    ASSERT_TRUE(runs(5));
+    EXPECT_GT(r + g + b, 0);
+    EXPECT_GE(r, 1);
+    int colour = makecol(r, g, b);
+    EXPECT_EQ(getpixel(buffer, 5, 5), colour);
+    // A new power-up replaces the running one; the colour stays.
+    p1.score = 10000;
+    check_powerups();
+    EXPECT_EQ(plus1.active, 0);
+    EXPECT_EQ(plus1.visible, 1);
+    EXPECT_EQ(plus1.timer, 2000);
+    EXPECT_EQ(makecol(r, g, b), colour);
+}
+
+TEST_F(Field, ScoreStepFollowsTheEffects) {
+    struct {
+        int type, want;
+    } cases[] = {{0, 1}, {4, 3}, {8, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        SetUp();
+        if (c.type) running(c.type);
+        bl = ball{300, 240, 3};
+        frame();
+        EXPECT_EQ(p1.score, c.want) << "type " << c.type;
+    }
+}
+
+// ---- drawing ----
+
+TEST_F(Field, StartingFieldShowsBothFlagsAndTheScore) {
+    BITMAP* mine = create_bitmap(15, 80);
+    BITMAP* theirs = create_bitmap(15, 80);
+    clear_to_color(mine, makecol(0, 0, 200));
+    clear_to_color(theirs, makecol(200, 0, 0));
+    usaflag = mine;
+    ussrflag = theirs;
+    p1.flag = 2;  // USSR on the right
+    draw_screen();
+    EXPECT_TRUE(pixel_is(630, 240, 200, 0, 0));
+    EXPECT_TRUE(pixel_is(5, 240, 0, 0, 200));
+    EXPECT_GT(count_colour(20, 470, 50, 8, 223, 238, 45), 0);
+    usaflag = ussrflag = nullptr;
+    destroy_bitmap(mine);
+    destroy_bitmap(theirs);
+}
+
+TEST_F(Field, MissileIsFlippedToFaceItsDirection) {
+    // A picture with one marked corner: the nose, top-right when unflipped.
+    BITMAP* m = create_bitmap(20, 20);
+    clear_to_color(m, makecol(100, 100, 100));
+    putpixel(m, 19, 0, makecol(255, 0, 0));
+    missle = m;
+    const int nose[5][2] = {{0, 0}, {19, 0}, {0, 0}, {0, 19}, {19, 19}};
+    for (int d = 1; d <= 4; ++d) {
+        bl = ball{300, 200, d};
+        draw_screen();
+        EXPECT_TRUE(pixel_is(300 + nose[d][0], 200 + nose[d][1], 255, 0, 0)) << "dir " << d;
+    }
+    missle = nullptr;
+    destroy_bitmap(m);
+}
+
+// ---- a long random game ----
+
+// The missile's y when it next reaches the player's flag, bounces included.
+int where_missile_meets_player() {
+    bool right = bl.dir == 1 || bl.dir == 4;
+    bool down = bl.dir == 3 || bl.dir == 4;
+    int dist = right ? 605 - bl.x : (bl.x - 15) + 590;
+    int y = bl.y + (down ? dist : -dist);
+    y = ((y % 920) + 920) % 920;  // fold into one bounce period
+    return y > 460 ? 920 - y : y;
+}
+
+TEST_F(Field, LongRandomRunKeepsEverythingInBounds) {
+    std::mt19937 rng(12345);
+    const int keys[] = {KEY_UP, KEY_DOWN, KEY_SPACE};
+    long frames = 0;
+    int games = 0, claimed = 0, best = 0;
+    while (frames < 45000) {
+        SetUp();
+        p1.flag = 1 + games % 2;
+        ++games;
+        for (int n = 0; con == 0 && n < 12000; ++n) {
+            // Mostly steer toward the missile so games last long enough
+            // for power-ups; otherwise press at random.
+            if (rng() % (games % 2 ? 10 : 3)) {
+                int aim = where_missile_meets_player() - 30;
+                bool time_to_spare = (bl.dir == 2 || bl.dir == 3) && bl.x < 250;
+                if (plus1.visible && time_to_spare) {
+                    aim = plus1.y - 30;  // line the laser up with the icon
+                    key[KEY_SPACE] = p1.y == aim;
+                }
+                key[KEY_UP] = p1.y > aim;
+                key[KEY_DOWN] = p1.y < aim;
+            } else {
+                for (int k : keys) key[k] = char(rng() % 3 == 0);
+            }
+            // Mostly fire only when the laser cannot reach the missile.
+            if (bl.x >= 250 && rng() % 500) key[KEY_SPACE] = 0;
+            ASSERT_FALSE(frame());
+            ++frames;
+            ASSERT_GE(p1.y, 1);
+            ASSERT_LE(p1.y, 399);
+            ASSERT_GE(b1.y, 1);
+            ASSERT_LE(b1.y, 399);
+            ASSERT_GE(bl.x, 12);
+            ASSERT_LE(bl.x, 628);
+            ASSERT_GE(bl.y, 0);
+            ASSERT_LE(bl.y, 460);
+            ASSERT_GE(bl.dir, 1);
+            ASSERT_LE(bl.dir, 4);
+            ASSERT_TRUE(con == 0 || con == 1 || con == 5 || con == -1) << con;
+            ASSERT_TRUE(bul.active == 0 || (bul.x > 320 && bul.x <= 605)) << bul.x;
+            if (!bul.active) {
+                ASSERT_EQ(bul.x, 0);
+            }
+            ASSERT_GE(plus1.type, 0);
+            ASSERT_LE(plus1.type, 8);
+            ASSERT_FALSE(plus1.visible && plus1.active);
+            ASSERT_GE(plus1.timer, 0);
+            ASSERT_LE(plus1.timer, 2000);
+            if (plus1.visible) {
+                ASSERT_EQ(plus1.x, 350);
+                ASSERT_GE(plus1.y, 40);
+                ASSERT_LE(plus1.y, 439);
+            }
+            ASSERT_GE(p1.score, 0);
+            if (plus1.active && plus1.timer == 1499 && plus1.type) ++claimed;
+            best = std::max(best, p1.score);
+        }
+    }
+    EXPECT_GT(games, 1);
+    std::printf("%d games, %d power-ups claimed, best score %d\n", games, claimed, best);
+    EXPECT_GT(claimed, 0);
+}
+
+}  // namespace
