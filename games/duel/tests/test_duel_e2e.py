@@ -25,7 +25,11 @@ def jacket_box(img, x0, y0, w, h):
 def test_duel_plays_and_ends_on_n():
     folder = game_dir("Rizuriz")
     with Session("duel") as s:
-        p = s.start([os.path.join(folder, "Rizuriz.exe")], cwd=folder)
+        # The sound driver is a module that the library unloads at exit: only a
+        # full unwind lets a leak check see that its few bytes are the library's.
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        env = {"ASAN_OPTIONS": (asan + ":" if asan else "") + "fast_unwind_on_malloc=0"}
+        p = s.start([os.path.join(folder, "Rizuriz.exe")], cwd=folder, env=env)
         w = s.wait_window(pid=p.pid)
 
         def field_with_both(img):
