@@ -15,7 +15,11 @@ def centre(col, row):
 def test_hedgewander():
     folder = game_dir("Hedgewander")
     with Session("hedgewander") as s:
-        p = s.start([os.path.join(folder, "Hedgewander.exe")], cwd=folder)
+        # The sound driver is a module that the library unloads at exit: a full
+        # unwind lets a leak check see that its few bytes are the library's.
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        env = {"ASAN_OPTIONS": (asan + ":" if asan else "") + "fast_unwind_on_malloc=0"}
+        p = s.start([os.path.join(folder, "Hedgewander.exe")], cwd=folder, env=env)
         w = s.wait_window(pid=p.pid)
 
         # Credit card: the picture with "Developed by " on its green paper.
