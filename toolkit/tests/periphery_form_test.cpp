@@ -1,0 +1,517 @@
+// The labels, draggable buttons, check boxes and text inputs in a real
+// window on the test's own X server, driven through X like a user would.
+#include "CheckBox.h"
+#include "DragableButton.h"
+#include "GUI.h"
+#include "Label.h"
+#include "TextArea.h"
+#include "TextBox.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct ProbeBox : TextBox
+{
+    using TextBox::TextBox;
+    int Caret() const { return caret; }
+};
+
+struct ProbeArea : TextArea
+{
+    using TextArea::TextArea;
+    int Caret() const { return caret; }
+    int Shown() const { return displayCaret; }
+    std::wstring Displayed() const { return inputText->getString().toWideString(); }
+    int Blink() const { return blink; }
+};
+
+struct ProbeLabel : Label
+{
+    using Label::Label;
+    std::string Shown() const { return text->getString().toAnsiString(); }
+};
+
+// What the enter button's callback saw. It reads the box under the widget
+// lock, as a program's callback would.
+struct EnterProbe
+{
+    GUI* gui = nullptr;
+    TextBox* box = nullptr;
+    std::atomic<int> runs{0};
+    std::wstring seen;
+};
+
+void onEnter(EnterProbe* probe)
+{
+    {
+        sf::Lock lock(probe->gui->widgetLock);
+        probe->seen = probe->box->GetContent();
+    }
+    probe->runs++;
+}
+
+void savePicture(const std::string& path, unsigned w, unsigned h, sf::Color fill, sf::Color edge,
+                 const std::function<void(sf::Image&)>& extra = nullptr)
+{
+    sf::Image image;
+    image.create(w, h, fill);
+    for (unsigned i = 0; i < w; ++i)
+        for (unsigned t = 0; t < 2; ++t)
+        {
+            image.setPixel(i, t, edge);
+            image.setPixel(i, h - 1 - t, edge);
+        }
+    for (unsigned j = 0; j < h; ++j)
+        for (unsigned t = 0; t < 2; ++t)
+        {
+            image.setPixel(t, j, edge);
+            image.setPixel(w - 1 - t, j, edge);
+        }
+    if (extra)
+        extra(image);
+    ASSERT_TRUE(image.saveToFile(path));
+}
+
+// A window with one container "form" on a GUI with an event queue.
+class Form : public ::testing::Test
+{
+protected:
+    std::string dir;
+    sf::Font font;
+    sf::RenderWindow window;
+    EventStack events{&window};
+    GUI gui{&window, nullptr};
+    GuiDivider* form = nullptr;
+    sf::Image lastFrame;
+
+    const sf::Color kPanel{214, 222, 235};
+    const sf::Color kTick{40, 160, 70};
+
+    std::string pic(const char* name) const { return dir + "/" + name + ".png"; }
+
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/periphery-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        ASSERT_TRUE(font.loadFromFile(kFont));
+        savePicture(pic("panel"), 480, 360, kPanel, sf::Color(90, 100, 130));
+        savePicture(pic("field"), 220, 32, sf::Color::White, sf::Color(70, 70, 70));
+        savePicture(pic("area"), 220, 100, sf::Color::White, sf::Color(70, 70, 70));
+        savePicture(pic("box"), 24, 24, sf::Color::White, sf::Color(40, 40, 40));
+        savePicture(pic("checked"), 24, 24, sf::Color::White, sf::Color(40, 40, 40), [&](sf::Image& im) {
+            for (unsigned j = 5; j < 19; ++j)
+                for (unsigned i = 5; i < 19; ++i)
+                    im.setPixel(i, j, kTick);
+        });
+        savePicture(pic("button"), 80, 32, sf::Color(60, 110, 200), sf::Color(30, 50, 110));
+        savePicture(pic("handle"), 90, 24, sf::Color(235, 150, 50), sf::Color(140, 80, 20));
+
+        window.create(sf::VideoMode(480, 360), "Periphery", sf::Style::Titlebar | sf::Style::Close);
+        gui.SetEventStack(&events);
+        form = new GuiDivider(&gui, 0, 0, GuiElement::Absolute);
+        form->SetGraphic(pic("panel"));
+        gui.AddGuiDivider("form", form);
+    }
+
+    void TearDown() override
+    {
+        gui.Disable(false);
+        if (form != nullptr)
+        {
+            form->ClearGuiElements();
+            gui.ClearGuiDividers();
+        }
+        window.close();
+        std::filesystem::remove_all(dir);
+    }
+
+    sf::Text style(unsigned size = 20)
+    {
+        sf::Text t;
+        t.setFont(font);
+        t.setCharacterSize(size);
+        t.setFillColor(sf::Color(20, 20, 30));
+        return t;
+    }
+
+    GuiText caption(const std::string& s, GuiText::POS h, GuiText::POS v, unsigned size = 16)
+    {
+        GuiText t(h, v);
+        t.setFont(font);
+        t.setCharacterSize(size);
+        t.setFillColor(sf::Color(30, 30, 50));
+        t.setString(s);
+        return t;
+    }
+
+    // One frame of the program: take the window's events in, keep for the
+    // inputs only what they read (text is kept only while one has the focus),
+    // draw.
+    void frame(bool capture = false)
+    {
+        {
+            sf::Lock lock(gui.widgetLock);
+            events.Update();
+            std::vector<sf::Event> keep;
+            sf::Event e;
+            while (events.Poll(e))
+                if (e.type == sf::Event::TextEntered || e.type == sf::Event::KeyPressed)
+                    keep.push_back(e);
+            for (const sf::Event& k : keep)
+                events.PutBack(k);
+        }
+        window.clear(sf::Color::Black);
+        gui.Draw();
+        if (capture)
+        {
+            sf::Texture shot;
+            shot.create(window.getSize().x, window.getSize().y);
+            shot.update(window);
+            lastFrame = shot.copyToImage();
+        }
+        window.display();
+        sf::sleep(sf::milliseconds(10));
+    }
+
+    // Keeps the program running until `done` holds (read under the lock).
+    bool waitFor(const std::function<bool()>& done, double seconds = 20.0)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            frame();
+            sf::Lock lock(gui.widgetLock);
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    // Runs xdotool while the program keeps running.
+    void xdo(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "xdotool");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ), 0);
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (waitpid(pid, &status, WNOHANG) == 0)
+        {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "xdotool hangs";
+            frame();
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[1];
+    }
+
+    void pointTo(int x, int y)
+    {
+        sf::Mouse::setPosition(sf::Vector2i(x, y), window);
+        ASSERT_TRUE(waitFor([&] { return sf::Mouse::getPosition(window) == sf::Vector2i(x, y); }));
+    }
+
+    void press() { xdo({"mousedown", "1"}); }
+    void release() { xdo({"mouseup", "1"}); }
+
+    // Press and hold at (x, y) until `taken` holds, then release.
+    void click(int x, int y, const std::function<bool()>& taken)
+    {
+        pointTo(x, y);
+        press();
+        EXPECT_TRUE(waitFor(taken)) << "press at " << x << "," << y;
+        release();
+        ASSERT_TRUE(waitFor([] { return !sf::Mouse::isButtonPressed(sf::Mouse::Left); }));
+    }
+
+    void start()
+    {
+        gui.Enable(false);
+        frame();
+    }
+
+    void keepShot(const char* name)
+    {
+        const char* shots = std::getenv("BC_SHOTS");
+        if (shots == nullptr)
+            return;
+        std::filesystem::create_directories(shots);
+        EXPECT_TRUE(lastFrame.saveToFile(std::string(shots) + "/" + name));
+    }
+};
+
+// A press gives the focus with the caret under the pointer; typing arrives
+// through the queue; Enter clicks the enter button once and drops the focus.
+TEST_F(Form, TextBoxFocusTypingAndEnter)
+{
+    ProbeBox* box = new ProbeBox(&gui, 20, 20, GuiElement::Absolute, pic("field"), style(20), L"abcdef");
+    box->SetEnterButton("ok");
+    EnterProbe probe;
+    probe.gui = &gui;
+    probe.box = box;
+    ClickButton* ok = new ClickButton(&gui, 260, 20, Callback(&onEnter, &probe), GuiElement::Absolute);
+    ok->SetGraphic(pic("button"));
+    form->AddGuiElement("name", box);
+    form->AddGuiElement("ok", ok);
+    start();
+
+    // 25 pixels in at size 20: column 2.
+    click(20 + 25, 36, [&] { return box->HasInput(); });
+    {
+        sf::Lock lock(gui.widgetLock);
+        EXPECT_EQ(box->Caret(), 2);
+    }
+    // A press inside the focused box leaves the caret where it is.
+    click(20 + 55, 36, [&] { return true; });
+    {
+        sf::Lock lock(gui.widgetLock);
+        EXPECT_TRUE(box->HasInput());
+        EXPECT_EQ(box->Caret(), 2);
+    }
+
+    xdo({"type", "--delay", "40", "xy"});
+    EXPECT_TRUE(waitFor([&] { return box->GetContent() == L"abxycdef"; })) << "typing";
+    xdo({"key", "BackSpace"});
+    EXPECT_TRUE(waitFor([&] { return box->GetContent() == L"abxcdef"; })) << "backspace";
+
+    xdo({"key", "Return"});
+    EXPECT_TRUE(waitFor([&] { return probe.runs == 1 && !box->HasInput(); })) << "enter";
+    EXPECT_EQ(probe.seen, L"abxcdef");
+
+    // Without the focus typing no longer reaches the box, and nothing clicks again.
+    xdo({"type", "--delay", "40", "zz"});
+    for (int i = 0; i < 20; ++i)
+        frame();
+    sf::Lock lock(gui.widgetLock);
+    EXPECT_EQ(box->GetContent(), L"abxcdef");
+    EXPECT_EQ(probe.runs, 1);
+}
+
+// Two Enters handled in one pass click twice; the second click waits for the
+// first callback, which needs the widget lock, and must not deadlock the pass.
+TEST_F(Form, DoubleEnterInOnePassFinishes)
+{
+    ProbeBox* box = new ProbeBox(&gui, 20, 20, GuiElement::Absolute, pic("field"), style(20), L"go");
+    box->SetEnterButton("ok");
+    EnterProbe probe;
+    probe.gui = &gui;
+    probe.box = box;
+    ClickButton* ok = new ClickButton(&gui, 260, 20, Callback(&onEnter, &probe), GuiElement::Absolute);
+    ok->SetGraphic(pic("button"));
+    form->AddGuiElement("name", box);
+    form->AddGuiElement("ok", ok);
+    start();
+    click(30, 36, [&] { return box->HasInput(); });
+    {
+        // Both in the queue before the next pass.
+        sf::Lock lock(gui.widgetLock);
+        sf::Event enter;
+        enter.type = sf::Event::TextEntered;
+        enter.text.unicode = 13;
+        events.PutBack(enter);
+        events.PutBack(enter);
+    }
+    EXPECT_TRUE(waitFor([&] { return probe.runs == 2; }));
+    sf::Lock lock(gui.widgetLock);
+    EXPECT_FALSE(box->HasInput());
+    EXPECT_EQ(box->GetContent(), L"go");
+}
+
+// A drag with the container following moves both by the drag; Reset puts
+// them back. A relative check box rides along with the container.
+TEST_F(Form, DragWithContainerAndReset)
+{
+    DragableButton* handle = new DragableButton(&gui, 300, 20);
+    handle->SetGraphic(pic("handle"));
+    handle->SetDividerFollow(true);
+    CheckBox* rider = new CheckBox(&gui, 40, 200, GuiElement::Relative);
+    rider->SetGraphic(pic("box"));
+    form->AddGuiElement("handle", handle);
+    form->AddGuiElement("rider", rider);
+    start();
+
+    pointTo(310, 30);
+    press();
+    ASSERT_TRUE(waitFor([&] { return handle->HasInput() && form->HasInput(); }));
+    pointTo(350, 60);
+    EXPECT_TRUE(waitFor([&] { return handle->GetPosition() == sf::Vector2f(340.f, 50.f); }));
+    {
+        sf::Lock lock(gui.widgetLock);
+        EXPECT_EQ(form->GetPosition(), sf::Vector2f(40.f, 30.f));
+    }
+    release();
+    EXPECT_TRUE(waitFor([&] { return !handle->HasInput(); }));
+    EXPECT_TRUE(waitFor([&] { return rider->GetPosition() == sf::Vector2f(80.f, 230.f); }));
+
+    sf::Lock lock(gui.widgetLock);
+    EXPECT_EQ(handle->OriginalPosition(), sf::Vector2f(300.f, 20.f));
+    handle->Reset(form);
+    EXPECT_EQ(handle->GetPosition(), sf::Vector2f(300.f, 20.f));
+    EXPECT_EQ(form->GetPosition(), sf::Vector2f(0.f, 0.f));
+    EXPECT_EQ(rider->GetPosition(), sf::Vector2f(40.f, 200.f));
+}
+
+// A click toggles the box and shows its checked picture; a press that leaves
+// the box before the release changes nothing.
+TEST_F(Form, CheckBoxTogglesOnClick)
+{
+    CheckBox* box = new CheckBox(&gui, 100, 100, GuiElement::Absolute);
+    box->SetGraphic(pic("box"));
+    box->SetCheckedGfc(pic("checked"));
+    box->SetText(caption("Sound", GuiText::End, GuiText::Center));
+    form->AddGuiElement("sound", box);
+    start();
+
+    click(112, 112, [] { return true; });
+    ASSERT_TRUE(waitFor([&] { return box->Checked(); }));
+    pointTo(300, 300); // off the box: no hover overlay on the picture
+    frame(true);
+    const sf::Color mid = lastFrame.getPixel(112, 112);
+    EXPECT_EQ(mid, kTick);
+
+    click(112, 112, [] { return true; });
+    ASSERT_TRUE(waitFor([&] { return !box->Checked(); }));
+
+    pointTo(112, 112);
+    press();
+    for (int i = 0; i < 10; ++i)
+        frame();
+    pointTo(200, 112);
+    release();
+    for (int i = 0; i < 10; ++i)
+        frame();
+    sf::Lock lock(gui.widgetLock);
+    EXPECT_FALSE(box->Checked());
+}
+
+// A press in the area puts the caret at the row and column under it; typed
+// text wraps; then the whole form is kept as a screenshot.
+TEST_F(Form, TextAreaCaretAndWrapInAForm)
+{
+    ProbeLabel* title = new ProbeLabel(&gui, 20, 14, GuiElement::Relative);
+    title->SetDataFont(caption("", GuiText::Begin, GuiText::Begin, 18));
+    int typed = 0;
+    title->SetData(&typed);
+
+    ProbeBox* box = new ProbeBox(&gui, 20, 50, GuiElement::Relative, pic("field"), style(20), L"Ada");
+    box->SetClickArea(sf::Rect<int>(6, 4, 208, 26));
+    box->SetDisplayText(caption("Name ", GuiText::End, GuiText::Center));
+
+    // 100 x 60 click area at size 20: 9 columns, 3 rows.
+    ProbeArea* area = new ProbeArea(&gui, 20, 100, GuiElement::Relative, pic("area"), style(20),
+                                    L"ab\ncd", -1, -1);
+    area->SetClickArea(sf::Rect<int>(6, 4, 100, 60));
+    area->SetContent(L"ab\ncd");
+
+    CheckBox* check = new CheckBox(&gui, 20, 220, GuiElement::Relative);
+    check->SetGraphic(pic("box"));
+    check->SetCheckedGfc(pic("checked"));
+    check->SetText(caption("  Remember me", GuiText::End, GuiText::Center));
+    check->Checked() = true;
+
+    DragableButton* handle = new DragableButton(&gui, 370, 10);
+    handle->SetGraphic(pic("handle"));
+    GuiText grip = caption("drag me", GuiText::Center, GuiText::Center, 14);
+    handle->SetText(grip);
+
+    EnterProbe probe;
+    probe.gui = &gui;
+    probe.box = box;
+    ClickButton* ok = new ClickButton(&gui, 20, 270, Callback(&onEnter, &probe), GuiElement::Relative);
+    ok->SetGraphic(pic("button"));
+    ok->SetText(caption("OK", GuiText::Center, GuiText::Center));
+
+    for (auto [name, widget] : {std::pair<const char*, GuiElement*>{"title", title}, {"name", box},
+                                {"notes", area}, {"remember", check}, {"handle", handle}, {"ok", ok}})
+        form->AddGuiElement(name, widget);
+    start();
+    EXPECT_TRUE(waitFor([&] { return title->Shown() == "0"; }));
+
+    // Row: 20 pixels below the top is row 1 (16 to 46 at size 20); column 5
+    // is past that row's end, so the caret goes to the content's end.
+    const int left = 20 + 6, top = 100 + 4;
+    click(left + 55, top + 2, [&] { return area->HasInput(); });
+    {
+        sf::Lock lock(gui.widgetLock);
+        EXPECT_EQ(area->Caret(), 2); // row 0, past its end: in front of the break
+    }
+    click(left + 15, top + 20, [&] { return area->Caret() == 4; }); // row 1, column 1
+    click(left + 95, top + 20, [&] { return area->Caret() == 5; }); // row 1 past its end
+
+    // The first press of a pass gave the area the focus; the box elsewhere never had it.
+    xdo({"type", "--delay", "40", " hello world"});
+    EXPECT_TRUE(waitFor([&] { return area->GetContent() == L"ab\ncd hello world"; })) << "typing";
+    {
+        sf::Lock lock(gui.widgetLock);
+        EXPECT_EQ(area->Displayed(), L"ab\ncd hello\n world");
+        EXPECT_EQ(area->Caret(), 17);
+        EXPECT_EQ(area->Shown(), 18);
+        typed = 17;
+    }
+    EXPECT_TRUE(waitFor([&] { return title->Shown() == "17"; }));
+
+    // Keep a frame where the caret shows.
+    pointTo(400, 300);
+    bool shown = false;
+    for (int i = 0; i < 120 && !shown; ++i)
+    {
+        frame(true);
+        sf::Lock lock(gui.widgetLock);
+        const int b = area->Blink();
+        shown = b >= 1 && b <= 19;
+    }
+    EXPECT_TRUE(shown);
+    keepShot("periphery_form.png");
+
+    // The caret is drawn black at the typed text's end, inside the area.
+    int dark = 0;
+    for (unsigned y = unsigned(top); y < unsigned(top + 60); ++y)
+        for (unsigned x = unsigned(left); x < unsigned(left + 100); ++x)
+            if (lastFrame.getPixel(x, y) == sf::Color::Black)
+                ++dark;
+    EXPECT_GT(dark, 10);
+}
+
+// An input whose text has no font puts its caret at the start of its click
+// area, not at the window's corner.
+TEST_F(Form, CaretWithoutFontStaysInTheArea)
+{
+    sf::Text plain;
+    plain.setCharacterSize(20);
+    ProbeBox* box = new ProbeBox(&gui, 200, 150, GuiElement::Absolute, pic("field"), plain, L"abc");
+    box->SetClickArea(sf::Rect<int>(10, 4, 200, 24));
+    form->AddGuiElement("plain", box);
+    start();
+    click(260, 165, [&] { return box->HasInput(); });
+    pointTo(5, 5);
+    int found = 0;
+    for (int i = 0; i < 120 && found == 0; ++i)
+    {
+        frame(true);
+        if (lastFrame.getPixel(211, 160) == sf::Color::Black)
+            found = 1;
+    }
+    EXPECT_EQ(found, 1);
+    EXPECT_NE(lastFrame.getPixel(1, 5), sf::Color::Black) << "caret at the window's corner";
+}
+
+} // namespace
