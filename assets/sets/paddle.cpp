@@ -165,7 +165,7 @@ Canvas author_card() {
     c.speckle(0, 0, 640, 480, 220, WHITE, 7);
     c.round_rect(60, 120, 520, 250, 24, rgb(0, 0, 0, 120));
     c.round_frame(60, 120, 520, 250, 24, 4, rgb(255, 200, 80));
-    c.text_outlined("Brightcourt", 320, 150, 78, rgb(255, 214, 90), rgb(60, 20, 0), 3, Align::Center,
+    c.text_outlined("Brightcourt", 320, 160, 64, rgb(255, 214, 90), rgb(60, 20, 0), 3, Align::Center,
                     Font::SerifBold);
     c.text("GAMES", 320, 250, 44, WHITE, Align::Center);
     c.text("a small arcade workshop", 320, 315, 24, rgb(200, 200, 230), Align::Center);
@@ -180,9 +180,11 @@ Canvas title_card() {
     c.blit(usa_flag().scaled(45, 240), 590, 150);
     c.blit(ussr_flag().scaled(45, 240), 5, 150);
     // The missile's path, bouncing across.
-    for (int i = 0; i < 14; ++i) c.circle(140 + i * 26, 400 - std::abs(i - 7) * 22, 3, rgb(255, 255, 255, 90));
-    Canvas m = missile().scaled(80, 80);
-    c.blit(m, 440, 250, true);
+    for (int i = 0; i < 16; ++i) {
+        double x = 70 + i * 28, y = i <= 8 ? 350 + i * 12 : 446 - (i - 8) * 12;
+        c.circle(x, y, 3, rgb(255, 255, 255, 110));
+    }
+    c.blit(missile().scaled(64, 64), 500, 330, true);
     c.text_outlined("RALLIX", 320, 40, 104, rgb(255, 60, 50), rgb(255, 230, 200), 4, Align::Center);
     c.text_outlined("WAR", 320, 160, 104, rgb(255, 215, 0), rgb(90, 30, 0), 4, Align::Center);
     c.text("flags  -  a missile  -  lasers", 320, 300, 26, rgb(220, 220, 240), Align::Center);
