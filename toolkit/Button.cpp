@@ -3,6 +3,8 @@
 #include "GUI.h"
 #include "ResourceManager.h"
 
+#include <cmath>
+
 Button::Button(GUI* gui, int x, int y, GuiElement::PosType posType)
     : GuiElement(gui, posType, x, y),
       hoverOverlay(sf::Vector2f(0.f, 0.f)),
@@ -104,8 +106,10 @@ bool Button::MouseOver(sf::RenderWindow* window) {
     if (window == nullptr)
         return false;
     const sf::Vector2f mapped = window->mapPixelToCoords(sf::Mouse::getPosition(*window));
-    const float mx = static_cast<float>(static_cast<int>(mapped.x));
-    const float my = static_cast<float>(static_cast<int>(mapped.y));
+    // The view's inverse transform turns pixel 31 into 30.99998; nudge by a
+    // hair before cutting so that whole coordinates stay whole.
+    const float mx = std::trunc(mapped.x + std::copysign(1e-3f, mapped.x));
+    const float my = std::trunc(mapped.y + std::copysign(1e-3f, mapped.y));
     const sf::Vector2f pos = sprite.getPosition();
     const sf::Vector2<float> size = getSpriteSize(sprite);
     return pos.x < mx && mx < pos.x + size.x && pos.y < my && my < pos.y + size.y;

@@ -1,0 +1,92 @@
+// A real window on the test's own X server with a GUI over it, pumped and
+// drawn by the test's main thread as a program would.
+#ifndef TOOLKIT_WINDOW_HELPERS_H
+#define TOOLKIT_WINDOW_HELPERS_H
+
+#include "GUI.h"
+#include "test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tk_test {
+
+inline bool near(sf::Color a, sf::Color b, int tol = 3) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+inline sf::Color overlaid(sf::Color base, sf::Color over) {
+    auto mix = [&](int b, int o) { return static_cast<sf::Uint8>((o * over.a + b * (255 - over.a)) / 255); };
+    return sf::Color(mix(base.r, over.r), mix(base.g, over.g), mix(base.b, over.b));
+}
+
+struct Scene {
+    Scene(unsigned w, unsigned h)
+        : window(sf::VideoMode(w, h), "toolkit test", sf::Style::Titlebar | sf::Style::Close),
+          events(&window),
+          gui(&window, nullptr),
+          divider(&gui, 0, 0, GuiElement::Absolute) {
+        gui.SetEventStack(&events);
+    }
+    ~Scene() {
+        xdotool({"mouseup", "1"});
+        gui.Disable(true);
+    }
+
+    // One frame of the program's loop: events in under widgetLock, drained,
+    // then the GUI drawn.
+    void frame(bool present = true) {
+        {
+            sf::Lock lock(gui.widgetLock);
+            events.Update();
+        }
+        sf::Event e;
+        while (events.Poll(e)) {
+        }
+        window.clear(sf::Color::Black);
+        gui.Draw();
+        ++frames;
+        if (present)
+            window.display();
+    }
+
+    sf::Image shot() {
+        frame(false);
+        sf::Texture t;
+        t.create(window.getSize().x, window.getSize().y);
+        t.update(window);
+        window.display();
+        return t.copyToImage();
+    }
+
+    // Puts the pointer on a window pixel and waits until the window sees it there.
+    bool pointTo(int x, int y) {
+        const sf::Vector2i want(x, y);
+        return waitFor([&] { return sf::Mouse::getPosition(window) == want; },
+                       [&] {
+                           sf::Mouse::setPosition(want, window);
+                           frame();
+                       });
+    }
+
+    sf::RenderWindow window;
+    EventStack events;
+    GUI gui;
+    GuiDivider divider;
+    int frames = 0;
+};
+
+// Stops the GUI before the widgets of a test go (declare it after them).
+struct StopFirst {
+    explicit StopFirst(GUI& gui) : gui(gui) {}
+    ~StopFirst() {
+        xdotool({"mouseup", "1"});
+        gui.Disable(false);
+    }
+    GUI& gui;
+};
+
+}  // namespace tk_test
+
+#endif

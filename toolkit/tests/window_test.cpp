@@ -1,0 +1,388 @@
+// Toolkit tests on a real window under Xvfb: textures, mouse tests, real
+// clicks through XTest, the picture cursor and the window's events.
+#include "window_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <regex>
+#include <thread>
+
+using tk_test::Scene;
+using tk_test::StopFirst;
+using tk_test::makePicture;
+using tk_test::near;
+using tk_test::waitFor;
+using tk_test::xdotool;
+
+namespace {
+
+const sf::Color kRed(200, 30, 30), kGrey(90, 90, 90), kGreen(30, 180, 60);
+
+// Counts passes: one is added before and one after the button under test.
+// Read under widgetLock they are equal between passes and differ by one
+// while the pass waits inside the button with the lock let go.
+struct PassMark : GuiElement {
+    void Update(sf::RenderWindow*, GuiElement*) override {
+        ++passes;
+        thread = std::this_thread::get_id();
+    }
+    bool HasInput() override { return input; }
+    int passes = 0;
+    bool input = false;
+    std::thread::id thread;
+};
+
+struct Record {
+    std::atomic<int> runs{0};
+    sf::Mutex mutex;
+    std::thread::id thread;
+};
+void record(Record* r) {
+    sf::Lock lock(r->mutex);
+    r->thread = std::this_thread::get_id();
+    ++r->runs;
+}
+
+struct ClickRig {
+    ClickRig()
+        : scene(400, 300),
+          button(&scene.gui, 50, 60, Callback(&record, &rec), GuiElement::Absolute),
+          stop(scene.gui) {
+        scene.divider.SetGraphic(makePicture("bg.png", 400, 300, kGrey));
+        button.SetGraphic(makePicture("red.png", 100, 80, kRed));
+        scene.divider.AddGuiElement("before", &before);
+        scene.divider.AddGuiElement("button", &button);
+        scene.divider.AddGuiElement("after", &after);
+        scene.gui.AddGuiDivider("main", &scene.divider);
+        scene.gui.Enable(false);
+    }
+    bool waiting() {
+        sf::Lock lock(scene.gui.widgetLock);
+        return before.passes == after.passes + 1;
+    }
+    int passes() {
+        sf::Lock lock(scene.gui.widgetLock);
+        return after.passes;
+    }
+    // Waits until n more whole passes have run.
+    bool morePasses(int n) {
+        const int from = passes();
+        return waitFor([&] { return passes() >= from + n; }, [&] { scene.frame(); });
+    }
+    bool waitInside() {
+        return waitFor([&] { return waiting(); }, [&] { scene.frame(); });
+    }
+
+    Scene scene;
+    Record rec;
+    PassMark before, after;
+    ClickButton button;
+    StopFirst stop;
+};
+
+}  // namespace
+
+struct TextButton : Button {
+    using Button::Button;
+    sf::Vector2f textAt() const { return text->getPosition(); }
+};
+
+TEST(Textures, StoreLoadsOncePerPathAndHelpersScale) {
+    const std::string wide = makePicture("wide.png", 100, 50, kRed);
+    ResourceManager<sf::Texture>* store = new ResourceManager<sf::Texture>();
+    EXPECT_EQ(store->AddUri(wide), 0);
+    EXPECT_EQ(store->AddUri(wide), 0);
+    sf::Texture* t = store->GetUri(wide);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(getTextureWidth(*t), 100);
+    EXPECT_EQ(getTextureHeight(*t), 50);
+    // Another string for the same file is another texture.
+    EXPECT_EQ(store->AddUri(tk_test::tempDir() + "/./wide.png"), 1);
+    EXPECT_NE(store->GetUri(tk_test::tempDir() + "/./wide.png"), t);
+    // A missing file leaves an empty texture, held like any other.
+    EXPECT_EQ(store->AddUri("no/such/picture.png"), 2);
+    sf::Texture* empty = store->GetUri("no/such/picture.png");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(getTextureWidth(*empty), 0);
+
+    sf::Sprite s(*t);
+    resizeSprite(s, 200, 100);
+    EXPECT_EQ(s.getScale(), sf::Vector2f(2, 2));
+    EXPECT_EQ(getSpriteSize(s), sf::Vector2f(200, 100));
+    sf::Sprite e(*empty);
+    resizeSprite(e, 200, 100);  // no infinite scale
+    EXPECT_EQ(e.getScale(), sf::Vector2f(1, 1));
+    EXPECT_EQ(getSpriteSize(e), sf::Vector2f(0, 0));
+
+    testing::internal::CaptureStdout();
+    delete store;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::regex_replace(out, std::regex("0x[0-9a-f]+"), "ADDR"),
+              "~ResourceManager()\nType: N2sf7TextureE\nClearing resources from: ADDR\nReturn\n");
+}
+
+TEST(Button, SizeScaleAndTextOnARealPicture) {
+    GUI gui(nullptr, nullptr);
+    Button b(&gui, 20, 30, GuiElement::Absolute);
+    b.SetGraphic(makePicture("square.png", 200, 200, kGreen));
+    b.SetSize(100, 50);
+    EXPECT_EQ(b.GetSize(), sf::Vector2f(100, 50));
+    b.SetGraphic(makePicture("small.png", 50, 50, kRed));  // keeps the scale
+    EXPECT_EQ(b.GetSize(), sf::Vector2f(25, 12.5f));
+
+    sf::Font font;
+    ASSERT_TRUE(font.loadFromFile(tk_test::fontPath()));
+    GuiText label(GuiText::Center, GuiText::End);
+    label.setFont(font);
+    label.setCharacterSize(14);
+    label.setString("Play");
+    const sf::Vector2f ts = label.getSize();
+    ASSERT_GT(ts.x, 0);
+    TextButton tb(&gui, 20, 30, GuiElement::Absolute);
+    tb.SetGraphic(makePicture("square.png", 200, 200, kGreen));
+    tb.SetSize(100, 50);
+    tb.SetText(label);
+    tb.positionText();
+    // Centred across, on the bottom edge, on whole pixels.
+    EXPECT_EQ(tb.textAt(), sf::Vector2f(std::trunc(20 + 50 - ts.x / 2), std::trunc(30 + 50 - ts.y)));
+    // A Keep text moves to whole numbers at its first placement and stays.
+    GuiText keep;
+    keep.setFont(font);
+    keep.setString("Keep");
+    keep.setPosition(10.7f, 20.2f);
+    tb.SetText(keep);
+    tb.Update(nullptr, nullptr);
+    EXPECT_EQ(tb.textAt(), sf::Vector2f(10, 20));
+    tb.SetPosition(200, 100, GuiElement::Absolute);
+    tb.Update(nullptr, nullptr);
+    EXPECT_EQ(tb.textAt(), sf::Vector2f(10, 20));
+}
+
+TEST(Button, UnderThePointerStrictlyInsideItsPicture) {
+    Scene s(400, 300);
+    Button b(&s.gui, 30, 60, GuiElement::Absolute);
+    b.SetGraphic(makePicture("tall.png", 150, 200, kRed));
+    Button bare(&s.gui, 0, 0, GuiElement::Absolute);
+    bare.SetSize(400, 300);  // no picture: never under the pointer
+    struct Row {
+        int x, y;
+        bool over;
+    };
+    const Row rows[] = {{31, 61, true},   {179, 259, true}, {30, 100, false}, {180, 100, false},
+                        {100, 60, false}, {100, 260, false}, {100, 150, true}};
+    for (const Row& r : rows) {
+        ASSERT_TRUE(s.pointTo(r.x, r.y));
+        EXPECT_EQ(b.MouseOver(&s.window), r.over)
+            << r.x << "," << r.y << " seen at " << sf::Mouse::getPosition(s.window).x << ","
+            << sf::Mouse::getPosition(s.window).y;
+        EXPECT_FALSE(b.Pressed(&s.window));
+        EXPECT_FALSE(bare.MouseOver(&s.window));
+    }
+    // The pointer is mapped through the window's view.
+    s.window.setView(sf::View(sf::FloatRect(100, 0, 800, 600)));
+    ASSERT_TRUE(s.pointTo(10, 50));  // view (120, 100)
+    EXPECT_TRUE(b.MouseOver(&s.window));
+    ASSERT_TRUE(s.pointTo(50, 50));  // view (200, 100)
+    EXPECT_FALSE(b.MouseOver(&s.window));
+}
+
+TEST(ClickButton, RealClickRunsOnceOnTheButtonsThreadWhileDrawingGoesOn) {
+    ClickRig rig;
+    Scene& s = rig.scene;
+    ASSERT_TRUE(s.pointTo(100, 100));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(rig.waitInside());
+
+    // The update thread waits for the release; the main thread still draws,
+    // and shows the button pressed.
+    const int framesBefore = s.frames;
+    for (int i = 0; i < 5; ++i)
+        s.frame();
+    const sf::Image held = s.shot();
+    EXPECT_GE(s.frames, framesBefore + 6);
+    EXPECT_TRUE(near(held.getPixel(100, 100), tk_test::overlaid(kRed, sf::Color(0, 0, 0, 80))));
+    EXPECT_TRUE(near(held.getPixel(300, 250), kGrey));
+    EXPECT_TRUE(rig.waiting());
+    EXPECT_EQ(rig.rec.runs, 0);
+
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(waitFor([&] { return rig.rec.runs == 1; }, [&] { s.frame(); }));
+    ASSERT_TRUE(rig.morePasses(3));
+    EXPECT_EQ(rig.rec.runs, 1);
+    sf::Lock lock(rig.rec.mutex);
+    EXPECT_NE(rig.rec.thread, std::this_thread::get_id());
+    EXPECT_NE(rig.rec.thread, rig.after.thread);
+
+    // Released, the pointer still over it: the hover overlay.
+    const sf::Image hover = s.shot();
+    EXPECT_TRUE(near(hover.getPixel(100, 100), tk_test::overlaid(kRed, sf::Color(255, 255, 255, 80))));
+}
+
+TEST(ClickButton, WhereThePressEndsDecides) {
+    ClickRig rig;
+    Scene& s = rig.scene;
+
+    // Pressed on the button, released off it: nothing runs.
+    ASSERT_TRUE(s.pointTo(100, 100));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(rig.waitInside());
+    ASSERT_TRUE(s.pointTo(300, 250));
+    ASSERT_TRUE(rig.morePasses(2));  // the wait ended when the pointer left
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(rig.morePasses(3));
+    EXPECT_EQ(rig.rec.runs, 0);
+
+    // Pressed off the button, slid onto it and released there: one run.
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(rig.morePasses(2));
+    EXPECT_FALSE(rig.waiting());
+    ASSERT_TRUE(s.pointTo(100, 100));
+    ASSERT_TRUE(rig.waitInside());
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(waitFor([&] { return rig.rec.runs == 1; }, [&] { s.frame(); }));
+
+    // While a sibling holds the input a press neither waits nor clicks.
+    {
+        sf::Lock lock(s.gui.widgetLock);
+        rig.before.input = true;
+    }
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(rig.morePasses(3));
+    EXPECT_FALSE(rig.waiting());
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(rig.morePasses(3));
+    EXPECT_EQ(rig.rec.runs, 1);
+}
+
+namespace {
+struct Gate {
+    std::atomic<bool> started{false}, open{false};
+    std::atomic<int> done{0};
+};
+void waitAtGate(Gate* g) {
+    g->started = true;
+    while (!g->open)
+        sf::sleep(sf::milliseconds(1));
+    ++g->done;
+}
+}  // namespace
+
+TEST(ClickButton, RemovingAButtonWhoseCallbackRunsIsSafe) {
+    Scene s(400, 300);
+    Gate gate;
+    s.divider.SetGraphic(makePicture("bg.png", 400, 300, kGrey));
+    auto* button = new ClickButton(&s.gui, 50, 60, Callback(&waitAtGate, &gate), GuiElement::Absolute);
+    button->SetGraphic(makePicture("red.png", 100, 80, kRed));
+    s.divider.AddGuiElement("button", button);
+    s.gui.AddGuiDivider("main", &s.divider);
+    StopFirst stop(s.gui);
+    s.gui.Enable(false);
+
+    ASSERT_TRUE(s.pointTo(100, 100));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(waitFor([&] { return gate.started.load(); }, [&] { s.frame(); }));
+    std::atomic<bool> removed{false};
+    std::thread remover([&] {
+        sf::Lock lock(s.gui.widgetLock);
+        s.divider.RemoveGuiElement("button");
+        removed = true;
+    });
+    sf::sleep(sf::milliseconds(100));
+    EXPECT_FALSE(removed.load());  // the button's destructor waits for the run
+    gate.open = true;
+    remover.join();
+    EXPECT_EQ(gate.done, 1);
+    EXPECT_EQ(s.divider.GetGuiElement("button"), nullptr);
+}
+
+namespace {
+struct MouseProbe : GameMouse {
+    bool showsDefault() const { return sprite.getTexture() == &defaultTexture; }
+    bool showsHover() const { return sprite.getTexture() == &mouseTexture; }
+    int holdLeft() const { return hold; }
+    sf::IntRect rect() const { return sprite.getTextureRect(); }
+    sf::Vector2f at() const { return sprite.getPosition(); }
+};
+}  // namespace
+
+TEST(GameMouse, HoverPictureFallsBackAfterSixDraws) {
+    const std::string arrow = makePicture("arrow.png", 8, 8, kRed);
+    const std::string hand = makePicture("hand.png", 16, 24, kGreen);
+    MouseProbe m;
+    EXPECT_TRUE(m.showsDefault());
+    m.Draw();  // nothing loaded, no window: harmless
+    m.SetDefaultGraphic(arrow);
+    EXPECT_EQ(m.rect(), sf::IntRect(0, 0, 8, 8));
+    m.SetMouseGraphic(hand);
+    EXPECT_EQ(m.rect(), sf::IntRect(0, 0, 16, 24));
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_TRUE(m.showsHover()) << "draw " << i;
+        m.Draw();
+    }
+    EXPECT_TRUE(m.showsDefault());
+    EXPECT_EQ(m.rect(), sf::IntRect(0, 0, 8, 8));
+
+    // A leftover hold restarts from 5; the default picture cuts a hover short.
+    m.SetMouseGraphic(hand);
+    m.Draw();
+    m.Draw();
+    EXPECT_EQ(m.holdLeft(), 3);
+    m.SetMouseGraphic(hand);
+    EXPECT_EQ(m.holdLeft(), 5);
+    m.SetDefaultGraphic(arrow);
+    EXPECT_TRUE(m.showsDefault());
+    m.Draw();
+    EXPECT_EQ(m.holdLeft(), 5);  // nothing counted on the default picture
+}
+
+TEST(GameMouse, DrawnAtThePointerInViewCoordinates) {
+    Scene s(400, 300);
+    MouseProbe m;
+    m.SetWindow(&s.window);
+    m.SetDefaultGraphic(makePicture("arrow.png", 8, 8, kRed));
+    s.window.setView(sf::View(sf::FloatRect(50, 20, 800, 600)));
+    ASSERT_TRUE(s.pointTo(100, 40));
+    EXPECT_EQ(m.GetPosition(), sf::Vector2f(250, 100));
+    s.window.clear(sf::Color::Black);
+    m.Draw();
+    EXPECT_EQ(m.at(), sf::Vector2f(250, 100));
+    sf::Texture t;
+    t.create(400, 300);
+    t.update(s.window);
+    const sf::Image img = t.copyToImage();
+    // The picture's corner sits on the pointer's pixel.
+    EXPECT_TRUE(near(img.getPixel(101, 41), kRed, 40));
+    EXPECT_TRUE(near(img.getPixel(98, 38), sf::Color::Black));
+    m.SetWindow(nullptr);
+}
+
+TEST(EventStack, TakesInTheWindowsEventsAndThoseOfARecreatedWindow) {
+    sf::RenderWindow window(sf::VideoMode(200, 150), "events");
+    EventStack q(&window);
+    auto movedTo = [&](sf::Vector2i at) {
+        return waitFor([&] {
+            q.Update();
+            sf::Event e;
+            bool seen = false;
+            while (q.Poll(e))
+                if (e.type == sf::Event::MouseMoved && e.mouseMove.x == at.x && e.mouseMove.y == at.y)
+                    seen = true;
+            return seen;
+        }, [&] { sf::Mouse::setPosition(at, window); });
+    };
+    EXPECT_TRUE(movedTo({20, 30}));
+    // Update then Empty discards what the window had pending.
+    sf::Mouse::setPosition({40, 50}, window);
+    ASSERT_TRUE(waitFor([&] { return sf::Mouse::getPosition(window) == sf::Vector2i(40, 50); }));
+    q.Update();
+    q.Empty();
+    sf::Event e;
+    EXPECT_FALSE(q.Poll(e));
+
+    window.close();
+    window.create(sf::VideoMode(200, 150), "events again");
+    EXPECT_TRUE(movedTo({60, 70}));
+}
