@@ -166,8 +166,7 @@ TEST_F(Duel, EveryBulletOnTargetInOneStepCounts) {
     EXPECT_EQ(bullets[0].x, 300);
 }
 
-// Bullets belong to no one: the bot's own shot can come back to it only
-// by the player's, but a bullet in flight hits whoever it reaches.
+// A whole frame: the player's shot crosses the field and reaches the bot.
 TEST_F(Duel, ShotsCrossTheFieldAndHitTheOther) {
     p.x = 100;
     p.y = 400;
