@@ -1,0 +1,44 @@
+// A stand-in game for the tests: writes where and how it was started into
+// "probe-report.txt" in its working directory, then stays until a file
+// "probe-go" appears there, and leaves "probe-done" just before it ends.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+int main(int argc, char** argv) {
+    // Open files first, before this program opens any of its own.
+    std::vector<int> fds;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        int own = dirfd(d);
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            int fd = std::atoi(e->d_name);
+            if (fd != own) fds.push_back(fd);
+        }
+        closedir(d);
+    }
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return 3;
+
+    std::FILE* f = std::fopen("probe-report.tmp", "w");
+    if (!f) return 4;
+    std::fprintf(f, "cwd %s\nargc %d\n", cwd, argc);
+    for (int i = 0; i < argc; ++i) std::fprintf(f, "arg %s\n", argv[i]);
+    for (int fd : fds) std::fprintf(f, "fd %d\n", fd);
+    std::fprintf(f, "pid %d\n", int(getpid()));
+    std::fclose(f);
+    std::rename("probe-report.tmp", "probe-report.txt");  // appears complete
+
+    // A forgotten probe ends by itself after five minutes.
+    for (int i = 0; i < 30000 && access("probe-go", F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::remove("probe-go");
+    if (std::FILE* done = std::fopen("probe-done", "w")) std::fclose(done);
+    return 0;
+}
