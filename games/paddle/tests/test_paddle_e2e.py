@@ -26,7 +26,11 @@ def paused_text(img):
 def test_paddle_e2e():
     exe = sys.argv[1]
     with Session("paddle") as s:
-        p = s.start([exe], cwd=os.path.dirname(exe))
+        # The sound driver is a module that the library unloads at exit: a full
+        # unwind lets a leak check see that its few bytes are the library's.
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        env = {"ASAN_OPTIONS": (asan + ":" if asan else "") + "fast_unwind_on_malloc=0"}
+        p = s.start([exe], cwd=os.path.dirname(exe), env=env)
         w = s.wait_window(pid=p.pid)
         s.wait_image("the instruction page", instruction_page, window=w, timeout=CARDS)
 
