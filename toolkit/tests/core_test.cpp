@@ -657,6 +657,8 @@ TEST(GUI, TreeChangesWhileAPassWaitsLeaveNothingDangling) {
         self->placed += 1;  // the widget must still be alive here
         touched = 1;
     };
+    std::atomic<int> otherRan{0};
+    other->onUpdate = [&](Probe*) { ++otherRan; };
     outer->AddGuiElement("waiter", waiter);
     outer->AddGuiElement("other", other);
     gui.AddGuiDivider("outer", outer);
@@ -683,7 +685,7 @@ TEST(GUI, TreeChangesWhileAPassWaitsLeaveNothingDangling) {
     ASSERT_TRUE(tk_test::waitFor([&] { return destroyed == 3; }));
     gui.Disable(false);
     EXPECT_EQ(touched, 1);
-    EXPECT_EQ(other->updates.load(), 0);  // removed before the pass reached it
+    EXPECT_EQ(otherRan, 0);  // removed before the pass reached it
 }
 
 // --------------------------------------------------------------- ClickButton

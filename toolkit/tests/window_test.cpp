@@ -275,13 +275,22 @@ TEST(ClickButton, RemovingAButtonWhoseCallbackRunsIsSafe) {
     s.divider.SetGraphic(makePicture("bg.png", 400, 300, kGrey));
     auto* button = new ClickButton(&s.gui, 50, 60, Callback(&waitAtGate, &gate), GuiElement::Absolute);
     button->SetGraphic(makePicture("red.png", 100, 80, kRed));
+    PassMark before, after;
+    s.divider.AddGuiElement("before", &before);
     s.divider.AddGuiElement("button", button);
+    s.divider.AddGuiElement("after", &after);
     s.gui.AddGuiDivider("main", &s.divider);
     StopFirst stop(s.gui);
     s.gui.Enable(false);
 
     ASSERT_TRUE(s.pointTo(100, 100));
     ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            sf::Lock lock(s.gui.widgetLock);
+            return before.passes == after.passes + 1;
+        },
+        [&] { s.frame(); }));
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     ASSERT_TRUE(waitFor([&] { return gate.started.load(); }, [&] { s.frame(); }));
     std::atomic<bool> removed{false};
