@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -107,14 +106,12 @@ struct StoreProbe : ResourceManager<T> {
 };
 
 std::string masked(const std::string& s) {
-    return std::regex_replace(s, std::regex("0x[0-9a-f]+"), "ADDR");
+    return tk_test::maskAddresses(s);
 }
 
 std::vector<std::string> addresses(const std::string& s) {
     std::vector<std::string> out;
-    std::regex re("0x[0-9a-f]+");
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it)
-        out.push_back(it->str());
+    tk_test::maskAddresses(s, &out);
     return out;
 }
 

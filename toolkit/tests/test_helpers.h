@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -79,6 +80,25 @@ inline bool xdotool(const std::vector<std::string>& args) {
     if (waitpid(pid, &status, 0) != pid)
         return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Replaces every "0x..." address in s by "ADDR"; the addresses found go to found.
+inline std::string maskAddresses(const std::string& s, std::vector<std::string>* found = nullptr) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        if (s.compare(i, 2, "0x") == 0) {
+            std::size_t j = i + 2;
+            while (j < s.size() && std::isxdigit(static_cast<unsigned char>(s[j])))
+                ++j;
+            if (found)
+                found->push_back(s.substr(i, j - i));
+            out += "ADDR";
+            i = j;
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
 }
 
 inline const char* fontPath() {

@@ -53,11 +53,12 @@ struct Scene {
 
     sf::Image shot() {
         frame(false);
-        sf::Texture t;
-        t.create(window.getSize().x, window.getSize().y);
-        t.update(window);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        sf::Image img = window.capture();
+#pragma GCC diagnostic pop
         window.display();
-        return t.copyToImage();
+        return img;
     }
 
     // Puts the pointer on a window pixel and waits until the window sees it there.

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <regex>
 #include <thread>
 
 using tk_test::Scene;
@@ -119,7 +118,7 @@ TEST(Textures, StoreLoadsOncePerPathAndHelpersScale) {
     testing::internal::CaptureStdout();
     delete store;
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(std::regex_replace(out, std::regex("0x[0-9a-f]+"), "ADDR"),
+    EXPECT_EQ(tk_test::maskAddresses(out),
               "~ResourceManager()\nType: N2sf7TextureE\nClearing resources from: ADDR\nReturn\n");
 }
 
