@@ -1,6 +1,6 @@
-// Keeps the GL driver loaded until the process ends, so that the leak
-// checker can name the driver's own allocations (it frees some of them
-// never) instead of reporting addresses in an unloaded library.
+// Keeps the GL driver loaded until the process ends: some of its memory is
+// never freed, and once the driver is unloaded the leak checker reports it
+// as leaks of nameless code.
 #include <dlfcn.h>
 
 namespace {

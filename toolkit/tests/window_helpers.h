@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace tk_test {
 
@@ -76,6 +77,20 @@ struct Scene {
     GUI gui;
     GuiDivider divider;
     int frames = 0;
+};
+
+// Counts passes: one is added before and one after the button under test.
+// Read under widgetLock they are equal between passes and differ by one
+// while the pass waits inside the button with the lock let go.
+struct PassMark : GuiElement {
+    void Update(sf::RenderWindow*, GuiElement*) override {
+        ++passes;
+        thread = std::this_thread::get_id();
+    }
+    bool HasInput() override { return input; }
+    int passes = 0;
+    bool input = false;
+    std::thread::id thread;
 };
 
 // Stops the GUI before the widgets of a test go (declare it after them).

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+using tk_test::PassMark;
 using tk_test::Scene;
 using tk_test::StopFirst;
 using tk_test::makePicture;
@@ -18,20 +19,6 @@ using tk_test::xdotool;
 namespace {
 
 const sf::Color kRed(200, 30, 30), kGrey(90, 90, 90), kGreen(30, 180, 60);
-
-// Counts passes: one is added before and one after the button under test.
-// Read under widgetLock they are equal between passes and differ by one
-// while the pass waits inside the button with the lock let go.
-struct PassMark : GuiElement {
-    void Update(sf::RenderWindow*, GuiElement*) override {
-        ++passes;
-        thread = std::this_thread::get_id();
-    }
-    bool HasInput() override { return input; }
-    int passes = 0;
-    bool input = false;
-    std::thread::id thread;
-};
 
 struct Record {
     std::atomic<int> runs{0};
