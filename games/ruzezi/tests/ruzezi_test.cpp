@@ -444,7 +444,10 @@ TEST_F(RuzeziProgram, PlaysAllFiveLevelsAndEnds) {
             release_all();
             last_x = last_y = -1;
         }
-        if (r.waits.size() > 100000) press(KEY_ESC);  // lost: end rather than hang
+        if (r.waits.size() > 20000) {  // lost: end the run rather than hang
+            press(KEY_ESC);
+            return;
+        }
         if (ms != 100 || lvl == 0) return;
         // Slide waits follow a step; a frame's own wait finds the piece where
         // the wait before left it. Only then is the next slide's key set.

@@ -21,7 +21,11 @@ def piece_on(img, cx, cy):
 def test_tessmark():
     exe = sys.argv[1]
     with Session("ruzezi") as s:
-        p = s.start([exe], cwd=os.path.dirname(exe))
+        # The sound driver is a module that the library unloads at exit: a full
+        # unwind lets a leak check see that its few bytes are the library's.
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        env = {"ASAN_OPTIONS": (asan + ":" if asan else "") + "fast_unwind_on_malloc=0"}
+        p = s.start([exe], cwd=os.path.dirname(exe), env=env)
         w = s.wait_window(pid=p.pid)
 
         s.wait_image("the credit card", lambda im: im.count((0, 255, 0), 10, (320, 15, 96, 8)) > 100, window=w)
