@@ -197,9 +197,12 @@ TEST(ClickButton, RealClickRunsOnceOnTheButtonsThreadWhileDrawingGoesOn) {
     ASSERT_TRUE(waitFor([&] { return rig.rec.runs == 1; }, [&] { s.frame(); }));
     ASSERT_TRUE(rig.morePasses(3));
     EXPECT_EQ(rig.rec.runs, 1);
-    sf::Lock lock(rig.rec.mutex);
-    EXPECT_NE(rig.rec.thread, std::this_thread::get_id());
-    EXPECT_NE(rig.rec.thread, rig.after.thread);
+    {
+        sf::Lock widgets(s.gui.widgetLock);
+        sf::Lock lock(rig.rec.mutex);
+        EXPECT_NE(rig.rec.thread, std::this_thread::get_id());
+        EXPECT_NE(rig.rec.thread, rig.after.thread);
+    }
 
     // Released, the pointer still over it: the hover overlay.
     const sf::Image hover = s.shot();
