@@ -1,0 +1,94 @@
+// The collection's menu: one picture button per game over a background, with
+// music. A click puts the menu away, runs the game in its own folder until it
+// ends, and brings the menu back.
+#include <SFML/Graphics.hpp>
+#include <SFML/System.hpp>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "GUI.h"
+#include "LaunchTable.h"
+#include "Process.h"
+
+// Guards the choice, written by a button's thread and read by the main loop.
+static sf::Mutex choiceLock;
+
+void SetString(std::pair<std::string*, std::string> p) {
+    sf::Lock lock(choiceLock);
+    *p.first = p.second;
+}
+
+int main() {
+    sf::ContextSettings settings(0, 0, 0, 2, 0);
+    const sf::Uint32 style = sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close;
+    sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Lanternhall", style, settings);
+    EventStack events(&window);
+    GUI gui(&window, nullptr);
+    GuiDivider divider(&gui, 0, 0, GuiElement::Absolute);
+    std::string choice = "none";
+    // Built in table order below, destroyed in reverse.
+    std::optional<ClickButton> buttons[LaunchCount];
+
+    gui.SetEventStack(&events);
+    gui.SetMusic("Resources/Audio/music.wav");
+    divider.SetGraphic("Resources/Graphics/background.png");
+    gui.AddGuiDivider("main", &divider);
+    for (int i = 0; i < LaunchCount; ++i) {
+        const LaunchEntry& entry = LaunchTable[i];
+        buttons[i].emplace(&gui, entry.x, entry.y, Callback(SetString, std::make_pair(&choice, entry.key)),
+                           GuiElement::Absolute);
+        buttons[i]->SetGraphic(entry.picture);
+        divider.AddGuiElement(entry.key, &*buttons[i]);
+    }
+    gui.Enable(true);
+
+    while (window.isOpen()) {
+        gui.widgetLock.lock();
+        events.Update();
+        gui.widgetLock.unlock();
+
+        // The buttons read the mouse directly; only the close request matters here.
+        sf::Event event;
+        while (events.Poll(event)) {
+            if (event.type == sf::Event::Closed) {
+                gui.widgetLock.lock();
+                window.close();
+                gui.widgetLock.unlock();
+            }
+        }
+
+        choiceLock.lock();
+        std::string chosen = choice;
+        choiceLock.unlock();
+        if (chosen != "none") {
+            gui.Disable(true);
+            window.close();
+
+            const LaunchEntry& entry = FindLaunchEntry(chosen);
+            ProcessInfo process;
+            if (StartProcess(entry.executable, entry.folder, process)) {
+                WaitForProcess(process);
+                CloseProcess(process);
+            }
+
+            choiceLock.lock();
+            choice = "none";
+            choiceLock.unlock();
+            window.create(sf::VideoMode(800, 600, 32), "Brightcourt", style, settings);
+            // Nothing done while the game ran reaches the menu.
+            events.Update();
+            events.Empty();
+            gui.Enable(true);
+        }
+
+        window.clear(sf::Color(0, 0, 0, 255));
+        gui.Draw();
+        window.display();
+        sf::sleep(sf::milliseconds(25));
+    }
+
+    gui.Disable(true);
+    return 0;
+}
