@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +40,19 @@ struct ProbeArea : TextArea
     int Shown() const { return displayCaret; }
     std::wstring Displayed() const { return inputText->getString().toWideString(); }
     int Blink() const { return blink; }
+};
+
+struct ProbeBase : TextBase
+{
+    using TextBase::TextBase;
+    int Caret() const { return caret; }
+};
+
+struct ProbeCheck : CheckBox
+{
+    using CheckBox::CheckBox;
+    sf::Vector2f TextAt() const { return text->getPosition(); }
+    sf::Vector2f TextSize() const { return text->getSize(); }
 };
 
 struct ProbeLabel : Label
@@ -164,8 +178,11 @@ protected:
     // One frame of the program: take the window's events in, keep for the
     // inputs only what they read (text is kept only while one has the focus),
     // draw.
+    bool programTakesEvents = true;
+
     void frame(bool capture = false)
     {
+        if (programTakesEvents)
         {
             sf::Lock lock(gui.widgetLock);
             events.Update();
@@ -293,6 +310,19 @@ TEST_F(Form, TextBoxFocusTypingAndEnter)
     xdo({"key", "BackSpace"});
     EXPECT_TRUE(waitFor([&] { return box->GetContent() == L"abxcdef"; })) << "backspace";
 
+    // A held Right steps the caret once every 6 passes up to the end; the
+    // key's own event is left in the queue.
+    const auto held = std::chrono::steady_clock::now();
+    xdo({"keydown", "Right"});
+    EXPECT_TRUE(waitFor([&] { return box->Caret() == 7; })) << "held Right";
+    const auto took = std::chrono::steady_clock::now() - held;
+    xdo({"keyup", "Right"});
+    EXPECT_GE(took, std::chrono::milliseconds(3 * 6 * 25)); // 4 steps from 3: 3 waits of 6 passes
+    {
+        sf::Lock lock(gui.widgetLock);
+        EXPECT_EQ(box->Caret(), 7);
+    }
+
     xdo({"key", "Return"});
     EXPECT_TRUE(waitFor([&] { return probe.runs == 1 && !box->HasInput(); })) << "enter";
     EXPECT_EQ(probe.seen, L"abxcdef");
@@ -374,12 +404,24 @@ TEST_F(Form, DragWithContainerAndReset)
 // the box before the release changes nothing.
 TEST_F(Form, CheckBoxTogglesOnClick)
 {
-    CheckBox* box = new CheckBox(&gui, 100, 100, GuiElement::Absolute);
+    ProbeCheck* box = new ProbeCheck(&gui, 100, 100, GuiElement::Absolute);
     box->SetGraphic(pic("box"));
     box->SetCheckedGfc(pic("checked"));
     box->SetText(caption("Sound", GuiText::End, GuiText::Center));
+    ProbeCheck* before = new ProbeCheck(&gui, 300, 100, GuiElement::Absolute);
+    before->SetGraphic(pic("box"));
+    before->SetText(caption("Music", GuiText::Begin, GuiText::End));
     form->AddGuiElement("sound", box);
+    form->AddGuiElement("music", before);
     start();
+    {
+        // The text stands outside the box: after it, or before it and below.
+        sf::Lock lock(gui.widgetLock);
+        EXPECT_EQ(box->TextAt().x, 124.f);
+        EXPECT_EQ(box->TextAt().y, std::trunc(100.f + 12.f - box->TextSize().y / 2.f));
+        EXPECT_EQ(before->TextAt().x, std::trunc(300.f - before->TextSize().x));
+        EXPECT_EQ(before->TextAt().y, 124.f);
+    }
 
     click(112, 112, [] { return true; });
     ASSERT_TRUE(waitFor([&] { return box->Checked(); }));
@@ -512,6 +554,97 @@ TEST_F(Form, CaretWithoutFontStaysInTheArea)
     }
     EXPECT_EQ(found, 1);
     EXPECT_NE(lastFrame.getPixel(1, 5), sf::Color::Black) << "caret at the window's corner";
+}
+
+// A focused input holds its container's input: a check box or a draggable
+// button lying over its click area ignores presses meanwhile.
+TEST_F(Form, FocusedInputBlocksPressesInItsContainer)
+{
+    ProbeBox* box = new ProbeBox(&gui, 20, 20, GuiElement::Absolute, pic("field"), style(20), L"");
+    CheckBox* check = new CheckBox(&gui, 200, 24, GuiElement::Absolute);
+    check->SetGraphic(pic("box"));
+    DragableButton* handle = new DragableButton(&gui, 100, 24);
+    handle->SetGraphic(pic("handle"));
+    form->AddGuiElement("check", check);
+    form->AddGuiElement("handle", handle);
+    form->AddGuiElement("name", box);
+    start();
+
+    click(40, 36, [&] { return box->HasInput(); });
+    click(212, 36, [] { return true; }); // on the check box, inside the box's area
+    for (int i = 0; i < 5; ++i)
+        frame();
+    {
+        sf::Lock lock(gui.widgetLock);
+        EXPECT_TRUE(box->HasInput());
+        EXPECT_FALSE(check->Checked());
+    }
+    pointTo(110, 30); // on the handle
+    press();
+    for (int i = 0; i < 5; ++i)
+        frame();
+    pointTo(130, 40);
+    for (int i = 0; i < 5; ++i)
+        frame();
+    release();
+    for (int i = 0; i < 5; ++i)
+        frame();
+    sf::Lock lock(gui.widgetLock);
+    EXPECT_TRUE(box->HasInput());
+    EXPECT_EQ(handle->GetPosition(), sf::Vector2f(100.f, 24.f));
+}
+
+// The plain input takes text and Left/Right from the queue and leaves every
+// other event there, in its order.
+TEST_F(Form, PlainInputLeavesOtherEventsQueued)
+{
+    ProbeBase* input = new ProbeBase(&gui, 20, 20, GuiElement::Absolute, pic("field"), style(20), L"bc");
+    form->AddGuiElement("plain", input);
+    start();
+    click(21, 36, [&] { return input->HasInput(); });
+    {
+        sf::Lock lock(gui.widgetLock);
+        events.Update();
+        events.Empty();
+    }
+    programTakesEvents = false;
+
+    auto key = [](sf::Keyboard::Key code) {
+        sf::Event e;
+        e.type = sf::Event::KeyPressed;
+        e.key = sf::Event::KeyEvent{code, false, false, false, false};
+        return e;
+    };
+    auto text = [](sf::Uint32 ch) {
+        sf::Event e;
+        e.type = sf::Event::TextEntered;
+        e.text.unicode = ch;
+        return e;
+    };
+    sf::Event resized;
+    resized.type = sf::Event::Resized;
+    resized.size = sf::Event::SizeEvent{480, 360};
+    {
+        sf::Lock lock(gui.widgetLock);
+        events.KeepText(true);
+        // Oldest first: A, 'a', Resized, Right, Left, Left, Escape, 9 (tab).
+        for (const sf::Event& e : {key(sf::Keyboard::A), text('a'), resized, key(sf::Keyboard::Right),
+                                   key(sf::Keyboard::Left), key(sf::Keyboard::Left),
+                                   key(sf::Keyboard::Escape), text(9)})
+            events.PutBack(e);
+    }
+    EXPECT_TRUE(waitFor([&] { return input->GetContent() == L"\tabc"; }));
+    sf::Lock lock(gui.widgetLock);
+    EXPECT_EQ(input->Caret(), 1);
+    std::vector<sf::Event> left;
+    sf::Event e;
+    while (events.Poll(e))
+        left.push_back(e);
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(left[0].type, sf::Event::KeyPressed);
+    EXPECT_EQ(left[0].key.code, sf::Keyboard::A);
+    EXPECT_EQ(left[1].type, sf::Event::Resized);
+    EXPECT_EQ(left[2].key.code, sf::Keyboard::Escape);
 }
 
 } // namespace
