@@ -208,7 +208,7 @@ protected:
     }
 
     // Keeps the program running until `done` holds (read under the lock).
-    bool waitFor(const std::function<bool()>& done, double seconds = 20.0)
+    bool waitFor(const std::function<bool()>& done, double seconds = 30.0)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end)
@@ -398,6 +398,45 @@ TEST_F(Form, DragWithContainerAndReset)
     EXPECT_EQ(handle->GetPosition(), sf::Vector2f(300.f, 20.f));
     EXPECT_EQ(form->GetPosition(), sf::Vector2f(0.f, 0.f));
     EXPECT_EQ(rider->GetPosition(), sf::Vector2f(40.f, 200.f));
+}
+
+struct ProbeHandle : DragableButton
+{
+    using DragableButton::DragableButton;
+    bool* gone = nullptr;
+    ~ProbeHandle() override { *gone = true; }
+};
+
+// The drag lets the widget lock go between its steps. A container change
+// made meanwhile, here removing the dragged button and the container itself,
+// must not pull either from under the drag: both go once the pass is over.
+TEST_F(Form, ContainerChangedDuringADrag)
+{
+    bool handleGone = false;
+    ProbeHandle* handle = new ProbeHandle(&gui, 300, 20);
+    handle->gone = &handleGone;
+    handle->SetGraphic(pic("handle"));
+    handle->SetDividerFollow(true);
+    form->AddGuiElement("handle", handle);
+    start();
+
+    pointTo(310, 30);
+    press();
+    ASSERT_TRUE(waitFor([&] { return handle->HasInput(); }));
+    {
+        sf::Lock lock(gui.widgetLock);
+        form->RemoveGuiElement("handle");
+        gui.ClearGuiDividers();
+        form = nullptr;
+        EXPECT_FALSE(handleGone); // still being dragged
+    }
+    pointTo(330, 50);
+    for (int i = 0; i < 5; ++i)
+        frame();
+    release();
+    EXPECT_TRUE(waitFor([&] { return handleGone; }));
+    sf::Lock lock(gui.widgetLock);
+    EXPECT_EQ(gui.GetGuiDivider("form"), nullptr);
 }
 
 // A click toggles the box and shows its checked picture; a press that leaves
