@@ -9,7 +9,7 @@ import subprocess
 import sys
 import tempfile
 
-from bcdriver import DriverError, Session, collection, run_test
+from bcdriver import DriverError, Session, collection, full_stacks_env, run_test
 
 LAUNCHER, PROBE, WMCLOSE = sys.argv[1:4]
 
@@ -54,7 +54,9 @@ def launcher_env(tmp):
             else:
                 kept.append(opt)
         f.write("leak:sf::RenderTarget::drawPrimitives\n")
-    return {"GALLIUM_DRIVER": "softpipe", "LSAN_OPTIONS": ":".join(kept + ["suppressions=" + supp])}
+    env = full_stacks_env()
+    env.update(GALLIUM_DRIVER="softpipe", LSAN_OPTIONS=":".join(kept + ["suppressions=" + supp]))
+    return env
 
 
 def read_report(path):

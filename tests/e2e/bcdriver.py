@@ -288,6 +288,17 @@ def _crop(img, x, y, w, h):
     return Image(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0) + b"".join(rows))
 
 
+def full_stacks_env():
+    """Environment for a program whose leaks are traced in a sanitizer build.
+
+    Libraries that unload a module at exit (Allegro's sound driver, the GL
+    driver) leave allocations whose fast-unwound stacks end in an unknown
+    module; a full unwind lets the suppressions recognise them as the
+    library's. Harmless in a plain build."""
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    return {"ASAN_OPTIONS": (asan + ":" if asan else "") + "fast_unwind_on_malloc=0"}
+
+
 def collection():
     """The collection root laid out by the build."""
     return os.environ.get("BC_COLLECTION") or os.path.join(os.getcwd(), "collection")

@@ -2,7 +2,7 @@
 held keys, the bot winning when the player stands still, N to leave."""
 import os
 
-from bcdriver import Session, game_dir, run_test
+from bcdriver import Session, game_dir, run_test, full_stacks_env
 
 JACKET = (40, 110, 230)
 RED = (255, 0, 0)
@@ -25,10 +25,7 @@ def jacket_box(img, x0, y0, w, h):
 def test_duel_plays_and_ends_on_n():
     folder = game_dir("Rizuriz")
     with Session("duel") as s:
-        # The sound driver is a module that the library unloads at exit: only a
-        # full unwind lets a leak check see that its few bytes are the library's.
-        asan = os.environ.get("ASAN_OPTIONS", "")
-        env = {"ASAN_OPTIONS": (asan + ":" if asan else "") + "fast_unwind_on_malloc=0"}
+        env = full_stacks_env()  # leaks of the sound driver are the library's
         p = s.start([os.path.join(folder, "Rizuriz.exe")], cwd=folder, env=env)
         w = s.wait_window(pid=p.pid)
 

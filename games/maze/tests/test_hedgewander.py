@@ -1,7 +1,7 @@
 """Hedgewander from its folder: cards, instruction page, round 1, moves, Esc."""
 import os
 
-from bcdriver import Session, game_dir, run_test
+from bcdriver import Session, game_dir, run_test, full_stacks_env
 
 GREEN = (20, 255, 20)      # Vuz's body, and the paper of the opening texts
 PATH = (230, 20, 20)
@@ -15,10 +15,7 @@ def centre(col, row):
 def test_hedgewander():
     folder = game_dir("Hedgewander")
     with Session("hedgewander") as s:
-        # The sound driver is a module that the library unloads at exit: a full
-        # unwind lets a leak check see that its few bytes are the library's.
-        asan = os.environ.get("ASAN_OPTIONS", "")
-        env = {"ASAN_OPTIONS": (asan + ":" if asan else "") + "fast_unwind_on_malloc=0"}
+        env = full_stacks_env()  # leaks of the sound driver are the library's
         p = s.start([os.path.join(folder, "Hedgewander.exe")], cwd=folder, env=env)
         w = s.wait_window(pid=p.pid)
 

@@ -3,7 +3,7 @@ pause on Enter, continue with C, and Esc in the pause ends it with status 0."""
 import os
 import sys
 
-from bcdriver import Session, close, run_test
+from bcdriver import Session, close, run_test, full_stacks_env
 
 RED = (255, 0, 0)
 YELLOW = (223, 238, 45)
@@ -26,10 +26,7 @@ def paused_text(img):
 def test_paddle_e2e():
     exe = sys.argv[1]
     with Session("paddle") as s:
-        # The sound driver is a module that the library unloads at exit: a full
-        # unwind lets a leak check see that its few bytes are the library's.
-        asan = os.environ.get("ASAN_OPTIONS", "")
-        env = {"ASAN_OPTIONS": (asan + ":" if asan else "") + "fast_unwind_on_malloc=0"}
+        env = full_stacks_env()  # leaks of the sound driver are the library's
         p = s.start([exe], cwd=os.path.dirname(exe), env=env)
         w = s.wait_window(pid=p.pid)
         s.wait_image("the instruction page", instruction_page, window=w, timeout=CARDS)

@@ -2,7 +2,7 @@
 import os
 import sys
 
-from bcdriver import Session, close, run_test
+from bcdriver import Session, close, run_test, full_stacks_env
 
 GREY = (188, 188, 188)
 RED = (255, 30, 30)
@@ -21,10 +21,7 @@ def piece_on(img, cx, cy):
 def test_tessmark():
     exe = sys.argv[1]
     with Session("ruzezi") as s:
-        # The sound driver is a module that the library unloads at exit: a full
-        # unwind lets a leak check see that its few bytes are the library's.
-        asan = os.environ.get("ASAN_OPTIONS", "")
-        env = {"ASAN_OPTIONS": (asan + ":" if asan else "") + "fast_unwind_on_malloc=0"}
+        env = full_stacks_env()  # leaks of the sound driver are the library's
         p = s.start([exe], cwd=os.path.dirname(exe), env=env)
         w = s.wait_window(pid=p.pid)
 
