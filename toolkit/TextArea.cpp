@@ -105,11 +105,7 @@ void TextArea::Update(sf::RenderWindow* window, GuiElement* parent) {
         caret = textlogic::CaretFromColumn(getCaretPos(column, row), contentLength());
         followCaret();
     } else if (!over && pressed && hasInput) {
-        // Only the input that loses the focus turns text keeping off: another
-        // input may just have taken the focus in this pass.
-        hasInput = false;
-        if (events != nullptr)
-            events->KeepText(false);
+        dropFocus(events);
     }
     if (over)
         hoverPicture();
@@ -121,10 +117,7 @@ void TextArea::Update(sf::RenderWindow* window, GuiElement* parent) {
 void TextArea::updateInput(EventStack* events) {
     if (events == nullptr)
         return;
-    std::vector<sf::Event> taken;
-    sf::Event event;
-    while (events->Poll(event))
-        taken.push_back(event);
+    const std::vector<sf::Event> taken = takeQueued(events);
     std::vector<sf::Event> others;
     for (const sf::Event& e : taken) {
         if (e.type != sf::Event::TextEntered) {

@@ -164,6 +164,20 @@ int TextBase::contentLength() {
     return static_cast<int>(content.size());
 }
 
+std::vector<sf::Event> TextBase::takeQueued(EventStack* events) {
+    std::vector<sf::Event> taken;
+    sf::Event event;
+    while (events->Poll(event))
+        taken.push_back(event);
+    return taken;
+}
+
+void TextBase::dropFocus(EventStack* events) {
+    hasInput = false;
+    if (events != nullptr)
+        events->KeepText(false);
+}
+
 void TextBase::Update(sf::RenderWindow* window, GuiElement* parent) {
     const bool pressed = leftPressed(window);
     const bool over = window != nullptr && windowClickArea().contains(pointerOn(window));
@@ -185,10 +199,7 @@ void TextBase::updateInput(EventStack* events) {
     if (events == nullptr)
         return;
     // Take what is queued now, each once; give back the rest in its order.
-    std::vector<sf::Event> taken;
-    sf::Event event;
-    while (events->Poll(event))
-        taken.push_back(event);
+    const std::vector<sf::Event> taken = takeQueued(events);
     std::vector<sf::Event> others;
     for (const sf::Event& e : taken) {
         if (caret > contentLength())

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class EventStack;
 
@@ -50,6 +51,11 @@ protected:
     int caretUnder(const sf::Vector2i& pointer);
     unsigned int charSize();
     bool leftPressed(sf::RenderWindow* window);
+    // Everything queued when the call begins, each event once, oldest first.
+    static std::vector<sf::Event> takeQueued(EventStack* events);
+    // A press outside takes the focus away; only the input that loses it
+    // turns text keeping off, as another may just have taken the focus.
+    void dropFocus(EventStack* events);
     // Asks the GUI's picture cursor for the hover picture.
     void hoverPicture();
     // Draws the input with its caret at `index` of the input text.

@@ -43,11 +43,7 @@ void TextBox::Update(sf::RenderWindow* window, GuiElement* parent) {
         hasInput = true;
         caret = caretUnder(pointerOn(window));
     } else if (!over && pressed && hasInput) {
-        // Only the input that loses the focus turns text keeping off: another
-        // input may just have taken the focus in this pass.
-        hasInput = false;
-        if (events != nullptr)
-            events->KeepText(false);
+        dropFocus(events);
     }
     if (over)
         hoverPicture();
@@ -59,10 +55,7 @@ void TextBox::Update(sf::RenderWindow* window, GuiElement* parent) {
 void TextBox::updateInput(EventStack* events, GuiDivider* divider) {
     if (events == nullptr)
         return;
-    std::vector<sf::Event> taken;
-    sf::Event event;
-    while (events->Poll(event))
-        taken.push_back(event);
+    const std::vector<sf::Event> taken = takeQueued(events);
     std::vector<sf::Event> others;
     int enters = 0;
     for (const sf::Event& e : taken) {
