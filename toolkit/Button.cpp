@@ -35,10 +35,7 @@ void Button::updatePosition(GuiElement* parent) {
 }
 
 void Button::SetGraphic(const std::string& file) {
-    if (gui == nullptr)
-        return;
-    gui->textures.AddUri(file);
-    sf::Texture* texture = gui->textures.GetUri(file);
+    sf::Texture* texture = storedTexture(file);
     if (texture == nullptr)
         return;
     sprite.setTexture(*texture, true);

@@ -84,10 +84,7 @@ void CheckBox::Draw(sf::RenderWindow* window) {
 }
 
 void CheckBox::SetCheckedGfc(const std::string& path) {
-    if (gui == nullptr)
-        return;
-    gui->textures.AddUri(path);
-    sf::Texture* texture = gui->textures.GetUri(path);
+    sf::Texture* texture = storedTexture(path);
     if (texture == nullptr)
         return;
     checkedSprite.setTexture(*texture, false);

@@ -34,6 +34,10 @@ public:
     virtual void Draw(sf::RenderWindow* window) { (void)window; }
 
 protected:
+    // The GUI's shared texture for a picture file, loaded on first use; null
+    // without a GUI or when the file cannot be loaded.
+    sf::Texture* storedTexture(const std::string& file);
+
     GUI* gui;
     int x;
     int y;

@@ -45,10 +45,7 @@ void Label::updatePosition(GuiElement* parent) {
 }
 
 void Label::SetGraphic(const std::string& path) {
-    if (gui == nullptr)
-        return;
-    gui->textures.AddUri(path);
-    sf::Texture* texture = gui->textures.GetUri(path);
+    sf::Texture* texture = storedTexture(path);
     if (texture == nullptr)
         return;
     sprite.setTexture(*texture, false);

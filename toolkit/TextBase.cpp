@@ -59,10 +59,7 @@ void TextBase::updatePosition(GuiElement* parent) {
 }
 
 void TextBase::SetGraphic(const std::string& file) {
-    if (gui == nullptr)
-        return;
-    gui->textures.AddUri(file);
-    sf::Texture* texture = gui->textures.GetUri(file);
+    sf::Texture* texture = storedTexture(file);
     if (texture == nullptr)
         return;
     background.setTexture(*texture, false);
