@@ -1,0 +1,132 @@
+// One player against waves of bots.
+#include <cstdlib>
+#include <ctime>
+
+#include "globals.h"
+
+namespace corvahl {
+
+void opmode_init() {
+    std::srand(std::time(nullptr));
+    p1.playership_init(1);
+    create_stars(1);
+    secs1 = 0;
+    botc = 0;
+    secs = 0;
+    tsecs = 0;
+    kb = 0;
+    parts.clear();
+    bots.clear();
+    for (int i = 0; i < 18; ++i) bots.push_back(botship(i * 120, i * 100, std::rand() % 5 + 1));
+}
+
+void opmode_step() {
+    get_p1_input();
+    handle_bots();
+    handle_parts();
+    handle_stars();
+    pts_4_dead_bots();
+    respawn_dead_bots();
+    handle_las();
+    handle_col();
+    opmode_cam();
+    draw_1p_screen();
+}
+
+void opmode_loop() {
+    fps = 35;
+    int countd = 1;
+    while (con) {
+        if (exec_loop - te > 0 || (fps <= 22 && cycles > 150)) {
+            opmode_step();
+            cycles += 1;
+            if (key[KEY_ENTER]) con = opmode_pause();
+            if (countd == 1) {
+                opmode_countdown();
+                countd = 2;
+            }
+            te = exec_loop;
+        } else {
+            rest(1);  // wait for the clock without spinning a core
+        }
+        calc_fps();
+    }
+    p1.score += secs1 * 500;
+    opmode_after_game();
+    drawmen = 1;
+    con = true;
+}
+
+void opmode_cam() {
+    for (botship& b : bots) {
+        if (b.health > 0 && b.x != 0) {
+            b.sx1 = b.x - p1.x + 320;
+            b.sy1 = b.y - p1.y + 240;
+        }
+    }
+    for (laser& l : las) {
+        if (l.x != 0) {
+            l.sx1 = l.x - p1.x + 320;
+            l.sy1 = l.y - p1.y + 240;
+        }
+    }
+    for (particle& q : parts) {
+        if (q.x != 0) {
+            q.sx1 = q.x - p1.x + 320;
+            q.sy1 = q.y - p1.y + 240;
+        }
+    }
+    for (star& s : p1_stars) {
+        s.sx1 = s.x - p1.x + 320;
+        s.sy1 = s.y - p1.y + 240;
+    }
+}
+
+int opmode_pause() {
+    if (mute == 1) sfx(pause, 255, 128, 1000, 0);
+    remove_int(inc_ptim1);
+    int red = makecol(255, 0, 0), grey = makecol(60, 60, 60);
+    rectfill(screen, 230, 100, 350, 200, grey);
+    textout_ex(screen, font, "PAUSED:", 280, 110, red, grey);
+    textout_ex(screen, font, "1.Continue", 250, 140, red, grey);
+    textout_ex(screen, font, "2.Quit", 250, 160, red, grey);
+    for (;;) {
+        if (key[KEY_1]) {
+            install_int(inc_ptim1, 1000);
+            return 1;
+        }
+        if (key[KEY_2]) return 0;
+        rest(1);
+    }
+}
+
+void opmode_countdown() {
+    int red = makecol(255, 0, 0), green = makecol(0, 255, 0), black = makecol(0, 0, 0);
+    sprite(screen, buffer, 0, 0);
+    for (const char* n : {"3", "2", "1"}) {
+        textout_ex(screen, font, n, 320, 200, red, black);
+        rest(1000);
+    }
+    textout_ex(screen, font, "GO!!", 320, 200, green, black);
+    rest(1000);
+}
+
+void opmode_after_game() {
+    stop_sfx(gback);
+    if (mute == 1) sfx(menback, 255, 128, 1000, 1);
+    int red = makecol(255, 0, 0), grey = makecol(60, 60, 60);
+    rectfill(screen, 0, 0, 640, 480, grey);
+    rect(screen, 315, 195, 456, 335, red);
+    textout_ex(screen, font, "GAME OVER", 320, 200, red, grey);
+    textout_ex(screen, font, "Score:", 320, 250, red, grey);
+    textprintf_ex(screen, font, 370, 250, red, 0, "%i", p1.score);
+    textout_ex(screen, font, "Bots killed:", 320, 280, red, grey);
+    textprintf_ex(screen, font, 416, 280, red, 0, "%i", kb);
+    textout_ex(screen, font, "Time survived:", 320, 320, red, grey);
+    textprintf_ex(screen, font, 432, 320, red, 0, "%i", secs1.load());
+    textout_ex(screen, font, "Press ESC to go back to the menu", 100, 400, red, grey);
+    rest(1000);
+    while (!key[KEY_ESC]) rest(1);
+}
+
+}  // namespace corvahl

@@ -1,0 +1,104 @@
+// Corvahl's shared state: the objects of a game, pictures and sounds,
+// the menu and mode globals, and the clocks the timer thread advances.
+#pragma once
+#include <allegro.h>
+
+#include <atomic>
+#include <vector>
+
+#include "classes.h"
+
+namespace corvahl {
+
+extern playership p1, p2;
+extern std::vector<botship> bots;
+extern std::vector<laser> las;
+extern std::vector<particle> parts;
+extern std::vector<star> p1_stars, p2_stars;
+
+extern BITMAP *credscrn, *buffer;
+extern BITMAP *pship1, *pship2, *bship1, *bship2, *bship3, *bship4, *bship5;
+extern BITMAP *title, *lasim, *part;
+extern SAMPLE *menback, *gback, *lassfx, *turbofx, *expd, *pause, *col, *lashit, *screwed;
+
+extern int drawmen, menu, fps, tsecs;
+extern bool con;
+extern int mute, mode;
+extern bool ovom;
+extern int botc, kb;
+extern int te, cycles;
+
+// Raised by the timer thread, read and reset by the game.
+extern std::atomic<int> secs, secs1, secs2, exec_loop;
+
+void inc_timer();
+void inc_exec();
+void inc_ptim1();
+void inc_ptim2();
+void calc_fps();
+
+// Missing pictures and sounds are skipped: Allegro crashes on NULL.
+void sprite(BITMAP* dst, BITMAP* src, int x, int y);
+void pivot(BITMAP* dst, BITMAP* src, int x, int y, int cx, int cy, int d);
+void sfx(SAMPLE* s, int vol, int pan, int freq, int loop);
+void stop_sfx(SAMPLE* s);
+
+// Program body and menu.
+int run();
+bool load_media();
+void main_menu();
+void mendraw();
+void credits();
+void instructions();
+
+// Modes: init, one tick's steps, and the loop around them.
+void opmode_init();
+void opmode_step();
+void opmode_loop();
+void tpmode_init();
+void tpmode_step();
+void tpmode_loop();
+void pvpmode_init();
+int pvpmode_step(bool& play);
+void pvpmode_loop();
+int check_win();
+void spawn_killers();
+
+void get_p1_input();
+void get_p2_input();
+
+void handle_bots();
+void pts_4_dead_bots();
+void respawn_dead_bots();
+
+void handle_las();
+void handle_col();
+void handle_parts();
+
+void create_stars(int p);
+void handle_stars();
+void opmode_cam();
+void tpmode_cam1();
+void tpmode_cam2();
+
+void draw_1p_screen();
+void draw_2p_screen();
+void draw_pvp_screen();
+void draw_stars();
+void draw_bots();
+void draw_las();
+void draw_parts();
+void draw_bots_health_bars();
+void draw_players();
+void draw_1pm_hud();
+void draw_2pm_hud();
+
+int opmode_pause();
+int tpmode_pause();
+void opmode_countdown();
+void tpmode_countdown();
+void opmode_after_game();
+void tpmode_after_game();
+void pvp_after_game(int w);
+
+}  // namespace corvahl

@@ -1,0 +1,750 @@
+// Corvahl's tick logic, driven one step at a time without a display or
+// timer: motion, ships, bots, shots, collisions, stars, cameras, frames.
+#include <allegro_headless.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+#include "globals.h"
+
+using namespace corvahl;
+
+namespace {
+
+class Corvahl : public bc_test::AllegroHeadless {
+protected:
+    void SetUp() override {
+        AllegroHeadless::SetUp();
+        if (!buffer) {
+            ASSERT_TRUE(load_media());  // no files here: every picture stays null
+        }
+        mute = 1;
+        con = true;
+        ovom = false;
+        las.clear();
+        parts.clear();
+        bots.clear();
+        p1_stars.clear();
+        p2_stars.clear();
+        botc = kb = 0;
+        p1 = playership();
+        p2 = playership();
+    }
+
+    // Puts one player in a quiet corner of the plane with the given mode.
+    static void solo(int m, int health = 70) {
+        mode = m;
+        p1.playership_init(1);
+        p1.health = health;
+        p1.htim = 0;
+        p1.shooting = 0;
+    }
+
+    static botship make_bot(int x, int y, int type) {
+        int keep = p1.x;
+        p1.x = 1;  // off the start place, so the asked type is kept
+        botship b(x, y, type);
+        p1.x = keep;
+        return b;
+    }
+};
+
+// ---------------------------------------------------------------- motion
+
+TEST_F(Corvahl, DirectionTableStepsAndRangeGuard) {
+    struct Case {
+        int dir, sp, dx, dy;
+    } cases[] = {{0, 1, 0, -8},   {32, 1, 0, -8}, {6, 3, 21, -6}, {2, 1, 3, -7},  {8, 1, 8, 0},
+                 {16, 2, 0, 16},  {24, 1, -8, 0}, {14, 1, 2, 7},  {30, 1, -2, -7}, {33, 5, 0, 0},
+                 {-1, 5, 0, 0},   {12, 0, 0, 0}};
+    for (const Case& c : cases) {
+        thing t;
+        t.x = 100;
+        t.y = -50;
+        t.change_xy(c.dir, c.sp);
+        EXPECT_EQ(t.x, 100 + c.dx) << "dir " << c.dir;
+        EXPECT_EQ(t.y, -50 + c.dy) << "dir " << c.dir;
+    }
+}
+
+TEST_F(Corvahl, EachQuarterTurnIsTheLastRotatedClockwise) {
+    for (int d = 0; d < 24; ++d) {
+        EXPECT_EQ(dir_step[d + 8][0], -dir_step[d][1]) << d;
+        EXPECT_EQ(dir_step[d + 8][1], dir_step[d][0]) << d;
+    }
+    for (int d = 0; d <= 32; ++d) {
+        double len = std::hypot(dir_step[d][0], dir_step[d][1]);
+        EXPECT_GT(len, 7.2);
+        EXPECT_LT(len, 8.6);
+    }
+}
+
+TEST_F(Corvahl, DistanceTruncatesAndIsNeverNegative) {
+    EXPECT_EQ(distance(0, 0, 3, 10), 10);  // 10.44
+    EXPECT_EQ(distance(3, 10, 0, 0), 10);
+    EXPECT_EQ(distance(-5, -5, -5, -5), 0);
+    EXPECT_EQ(distance(-100, 0, 100, 0), 200);
+    EXPECT_EQ(distance(0, 0, 7, 7), 9);  // 9.899
+    EXPECT_DOUBLE_EQ(sqrd(-3), 9);
+}
+
+TEST_F(Corvahl, NewObjectsStartWithScreenPositionsAtZero) {
+    laser l(5, 6, 7);
+    particle q(1, 2, 3, 4);
+    star s(8, 9);
+    botship b = make_bot(10, 20, 2);
+    EXPECT_EQ(l.tx, 5);
+    EXPECT_EQ(l.ty, 6);
+    EXPECT_EQ(l.sx1 | l.sy1 | l.sx2 | l.sy2, 0);
+    EXPECT_EQ(q.dist, 4);
+    EXPECT_EQ(q.sx1 | q.sy1 | q.sx2 | q.sy2, 0);
+    EXPECT_EQ(s.sx1 | s.sy1 | s.sx2 | s.sy2, 0);
+    EXPECT_EQ(b.shooting, 0);
+    EXPECT_EQ(b.htim, 0);
+    EXPECT_EQ(b.sx1 | b.sy1 | b.sx2 | b.sy2, 0);
+}
+
+// ---------------------------------------------------------------- players
+
+TEST_F(Corvahl, PlayerStartValuesByMode) {
+    struct Case {
+        int mode, p, x, dir, health;
+    } cases[] = {{1, 1, -500, 0, 70}, {2, 1, -500, 8, 50}, {2, 2, -400, 24, 50}, {1, 2, -400, 24, 50}};
+    for (const Case& c : cases) {
+        mode = c.mode;
+        playership s;
+        s.score = 99;
+        s.isdead = s.turbo = true;
+        s.htim = 7;
+        s.playership_init(c.p);
+        EXPECT_EQ(s.x, c.x);
+        EXPECT_EQ(s.y, -500);
+        EXPECT_EQ(s.dir, c.dir);
+        EXPECT_EQ(s.health, c.health);
+        EXPECT_EQ(s.rad, 27);
+        EXPECT_EQ(s.speed, 1);
+        EXPECT_EQ(s.score, 0);
+        EXPECT_FALSE(s.isdead || s.turbo);
+        EXPECT_EQ(s.htim, 7);  // kept from the last game
+    }
+}
+
+TEST_F(Corvahl, TurningWrapsAtTheEndOfTheTickAndBothKeysCancel) {
+    solo(1);
+    press(KEY_X);
+    get_p1_input();
+    EXPECT_EQ(p1.dir, 32);
+    press(KEY_C);
+    get_p1_input();
+    EXPECT_EQ(p1.dir, 32);
+    release(KEY_X);
+    get_p1_input();
+    EXPECT_EQ(p1.dir, 0);
+    get_p1_input();
+    EXPECT_EQ(p1.dir, 1);
+}
+
+TEST_F(Corvahl, ShotFiredWhileTurningPastUpStaysAndHitsItsShooter) {
+    solo(1);
+    press(KEY_X);
+    press(KEY_SPACE);
+    press(KEY_B);
+    get_p1_input();
+    EXPECT_EQ(p1.x, -500);  // thrust at heading -1 does not move
+    EXPECT_EQ(p1.y, -500);
+    ASSERT_EQ(las.size(), 1u);
+    EXPECT_EQ(las[0].x, -500);
+    handle_las();
+    handle_col();
+    EXPECT_TRUE(las.empty());
+    EXPECT_EQ(p1.health, 67);
+    EXPECT_EQ(p1.htim, 150);
+}
+
+TEST_F(Corvahl, ThrustTurboAndItsRecharge) {
+    solo(1);
+    p1.dir = 8;  // to the right
+    press(KEY_SPACE);
+    press(KEY_N);
+    get_p1_input();  // tick T: the thrust comes before the turbo key
+    EXPECT_EQ(p1.x, -492);
+    release(KEY_N);
+    for (int t = 1; t <= 58; ++t) {
+        int before = p1.x;
+        get_p1_input();
+        ASSERT_EQ(p1.x - before, 16) << "tick T+" << t;
+    }
+    int before = p1.x;
+    get_p1_input();
+    EXPECT_EQ(p1.x - before, 8);
+    EXPECT_TRUE(p1.turbo);
+    release(KEY_SPACE);
+    for (int t = 60; t < 358; ++t) {
+        press(KEY_N);
+        get_p1_input();
+        ASSERT_EQ(p1.speed, 1) << "turbo pressed again at tick T+" << t;
+    }
+    press(KEY_N);
+    get_p1_input();  // T+358
+    EXPECT_EQ(p1.speed, 2);
+}
+
+TEST_F(Corvahl, HeldFireShootsEveryEighthTickFourStepsAhead) {
+    solo(1);
+    press(KEY_B);
+    for (int t = 0; t < 24; ++t) get_p1_input();
+    ASSERT_EQ(las.size(), 3u);
+    EXPECT_EQ(las[0].x, -500);
+    EXPECT_EQ(las[0].y, -500 - 32);
+}
+
+TEST_F(Corvahl, RegenerationCapsAndWaitAfterAHit) {
+    struct Case {
+        int mode;
+        bool ovom;
+        int player, start, after;
+    } cases[] = {{1, false, 1, 69, 70}, {1, false, 1, 70, 70}, {2, false, 1, 49, 50}, {2, false, 1, 50, 50},
+                 {2, true, 1, 99, 100}, {2, true, 1, 100, 100}, {2, false, 2, 49, 50}, {2, true, 2, 99, 100},
+                 {2, true, 2, 100, 100}};
+    for (const Case& c : cases) {
+        mode = c.mode;
+        ovom = c.ovom;
+        playership& p = c.player == 1 ? p1 : p2;
+        p1.health = p2.health = 30;
+        p.health = c.start;
+        p.htim = 0;
+        c.player == 1 ? get_p1_input() : get_p2_input();
+        EXPECT_EQ(p.health, c.after) << "mode " << c.mode << " ovom " << c.ovom << " player " << c.player;
+    }
+    ovom = false;
+    solo(1, 40);
+    p1.htim = 150;
+    for (int t = 0; t < 150; ++t) get_p1_input();
+    EXPECT_EQ(p1.health, 41);  // the 150th tick brings htim to 0 and heals once
+}
+
+TEST_F(Corvahl, DestroyedShipTakesNoInputAndEndsTheGame) {
+    solo(1, 0);
+    p1.dir = 4;
+    press(KEY_C);
+    press(KEY_SPACE);
+    press(KEY_B);
+    get_p1_input();
+    EXPECT_EQ(p1.dir, 4);
+    EXPECT_EQ(p1.x, -500);
+    EXPECT_TRUE(las.empty());
+    EXPECT_FALSE(con);
+
+    con = true;
+    mode = 2;
+    p1.health = 0;
+    p2.health = 5;
+    get_p2_input();
+    EXPECT_TRUE(con);  // one of two players left: the game goes on
+    p2.health = 0;
+    get_p2_input();
+    EXPECT_FALSE(con);
+}
+
+// ---------------------------------------------------------------- bots
+
+TEST_F(Corvahl, StartPopulationTypesComeFromTheCount) {
+    mode = 1;
+    opmode_init();
+    std::vector<int> types;
+    for (const botship& b : bots) types.push_back(b.type);
+    EXPECT_EQ(types, (std::vector<int>{4, 5, 4, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(botc, 18);
+    const int rad[6] = {0, 11, 17, 28, 50, 55}, health[6] = {0, 10, 20, 40, 70, 100};
+    for (const botship& b : bots) {
+        EXPECT_EQ(b.rad, rad[b.type]);
+        EXPECT_EQ(b.health, health[b.type]);
+        EXPECT_EQ(b.dir, 5);
+    }
+    mode = 2;
+    tpmode_init();
+    EXPECT_EQ(bots.size(), 20u);
+    EXPECT_EQ(bots[19].type, 1);
+    ovom = true;
+    botc = 0;
+    p1.x = -500;
+    EXPECT_EQ(botship(0, 0, 5).type, 1);  // against each other: killers only
+}
+
+TEST_F(Corvahl, OnlyLargerBotsFireFromAfar) {
+    struct Case {
+        int type, dist;
+        bool fires;
+    } cases[] = {{1, 150, true}, {1, 250, false}, {2, 250, true}, {5, 390, true}, {5, 410, false}};
+    for (const Case& c : cases) {
+        las.clear();
+        p1.rad = 27;
+        botship b = make_bot(0, c.dist, c.type);
+        b.y = -c.dist;  // the target straight below: bearing 180, heading 16
+        b.dir = 16;
+        b.action(0, 0);
+        EXPECT_EQ(!las.empty(), c.fires) << "type " << c.type << " at " << c.dist;
+    }
+}
+
+TEST_F(Corvahl, BotSteersTowardItsTarget) {
+    botship b = make_bot(0, 0, 3);
+    b.dir = 0;
+    b.action(300, 0);  // target to the right: bearing 90, heading 0: turn clockwise
+    EXPECT_EQ(b.dir, 1);
+    botship c = make_bot(0, 0, 3);
+    c.dir = 16;
+    c.action(-300, -1);  // above and to the left: true bearing about 270
+    EXPECT_EQ(c.dir, 17);
+    botship d = make_bot(0, 0, 3);
+    d.dir = 8;
+    int x0 = d.x;
+    d.action(1000, 0);  // on target and far: step forward, no turn
+    EXPECT_EQ(d.dir, 8);
+    EXPECT_EQ(d.x, x0 + 8);
+}
+
+TEST_F(Corvahl, OnePlayerScheduleByType) {
+    mode = 1;
+    p1.x = 100000;  // far away: bots step and turn but never fire
+    p1.y = 100000;
+    p1.rad = 27;
+    for (int t = 1; t <= 5; ++t) bots.push_back(make_bot(1000 * t, 0, t));
+    std::vector<int> acts(6, 0);
+    for (int tick = 0; tick < 24; ++tick) {
+        std::vector<std::pair<int, int>> before;
+        for (const botship& b : bots) before.push_back({b.x, b.y});
+        handle_bots();
+        for (size_t i = 0; i < bots.size(); ++i)
+            if (before[i] != std::make_pair(bots[i].x, bots[i].y)) acts[bots[i].type]++;
+    }
+    // type 1 every tick; 2, 3, 4, 5 every 3rd, 4th, 6th, 8th (first wait 3, 4, 6, 8)
+    EXPECT_EQ(acts[1], 24);
+    EXPECT_EQ(acts[2], 8);
+    EXPECT_EQ(acts[3], 6);
+    EXPECT_EQ(acts[4], 4);
+    EXPECT_EQ(acts[5], 3);
+}
+
+TEST_F(Corvahl, TwoPlayerBotWithEqualDistancesWaitsWithoutActing) {
+    mode = 2;
+    p1.health = p2.health = 0;  // both count as 10000 away
+    bots.push_back(make_bot(500, 500, 3));
+    bots[0].tim = 1;
+    handle_bots();
+    EXPECT_EQ(bots[0].x, 500);
+    EXPECT_EQ(bots[0].tim, 4);
+}
+
+TEST_F(Corvahl, DeadBotsScoreOnceForBothPlayers) {
+    mode = 1;
+    for (int t = 1; t <= 5; ++t) bots.push_back(make_bot(1000 * t, 0, t));
+    bots[1].health = 0;
+    bots[4].health = -3;
+    pts_4_dead_bots();
+    pts_4_dead_bots();
+    EXPECT_EQ(kb, 2);
+    EXPECT_EQ(botc, 3);
+    EXPECT_EQ(p1.score, 700);
+    EXPECT_EQ(p2.score, 700);
+}
+
+TEST_F(Corvahl, RefillAfterTheFourthLossBringsThirtyAndClearsWrecks) {
+    mode = 1;
+    opmode_init();
+    p1.x = -499;  // moved off the start place
+    for (int i = 0; i < 4; ++i) {
+        respawn_dead_bots();
+        EXPECT_EQ(bots.size(), 18u);
+        bots[i * 2].health = 0;
+        pts_4_dead_bots();
+    }
+    EXPECT_EQ(botc, 14);
+    respawn_dead_bots();
+    EXPECT_EQ(botc, 30);
+    EXPECT_EQ(bots.size(), 30u);
+    for (const botship& b : bots) EXPECT_FALSE(b.isdead);
+    // the new ones on a diagonal from the player, 100 pixels further each
+    EXPECT_EQ(bots[14].x, p1.x + 1400);
+    EXPECT_EQ(bots[29].y, p1.y + 2900);
+
+    ovom = true;
+    bots[0].health = 0;
+    pts_4_dead_bots();
+    botc = 10;
+    respawn_dead_bots();
+    EXPECT_EQ(botc, 10);  // never in the duel
+}
+
+// ---------------------------------------------------------------- shots and collisions
+
+TEST_F(Corvahl, ShotFliesTwoStepsAndExpiresPast500) {
+    las.push_back(laser(10, 10, 8));
+    int ticks = 0;
+    while (!las.empty() && ticks < 100) {
+        handle_las();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 33);  // 32 moves of 16 reach 512 > 500, removed on the next look
+}
+
+TEST_F(Corvahl, PlayersOwnShotIsOutOfReach) {
+    solo(1);
+    press(KEY_B);
+    get_p1_input();
+    handle_las();
+    handle_col();
+    EXPECT_EQ(las.size(), 1u);
+    EXPECT_EQ(p1.health, 70);
+}
+
+TEST_F(Corvahl, ShotReachingBothPlayersHitsOnlyPlayerOne) {
+    mode = 2;
+    p1.x = p2.x = 100;
+    p1.y = 100;
+    p2.y = 156;  // 56 apart: not touching
+    p1.rad = p2.rad = 27;
+    p1.health = p2.health = 50;
+    las.push_back(laser(100, 128, 0));  // within reach of both
+    handle_col();
+    EXPECT_EQ(p1.health, 47);
+    EXPECT_EQ(p2.health, 50);
+    EXPECT_TRUE(las.empty());
+}
+
+TEST_F(Corvahl, BumpsAndHits) {
+    mode = 1;
+    p1.x = 200;
+    p1.y = 200;
+    p1.rad = 27;
+    p1.health = 70;
+    bots.push_back(make_bot(200, 240, 2));  // 40 apart, radii 27 + 17
+    bots[0].dir = 0;
+    handle_col();
+    EXPECT_EQ(p1.health, 67);
+    EXPECT_EQ(p1.htim, 150);
+    EXPECT_EQ(bots[0].health, 15);
+    EXPECT_EQ(bots[0].y, 240 + 56);  // pushed back along its heading
+
+    // two bots touching both bounce, each pair seen from both sides
+    bots.clear();
+    botc = 0;
+    bots.push_back(make_bot(1000, 1000, 1));
+    bots.push_back(make_bot(1010, 1000, 1));
+    bots[0].dir = 8;
+    bots[1].dir = 24;
+    handle_col();
+    EXPECT_EQ(bots[0].health, 5);
+    EXPECT_EQ(bots[1].health, 5);
+
+    // a shot hits a bot and is used up; a wreck and a bot at x = 0 are passed over
+    las.clear();
+    bots.clear();
+    bots.push_back(make_bot(0, 500, 3));
+    bots.push_back(make_bot(600, 500, 3));
+    bots.push_back(make_bot(800, 500, 3));
+    bots[1].health = 0;
+    las.push_back(laser(1, 500, 0));
+    las.push_back(laser(600, 500, 0));
+    las.push_back(laser(800, 510, 0));
+    handle_col();
+    EXPECT_EQ(bots[0].health, 40);
+    EXPECT_EQ(bots[2].health, 37);
+    EXPECT_EQ(bots[2].htim, 150);
+    ASSERT_EQ(las.size(), 2u);
+    EXPECT_EQ(las[1].x, 600);
+}
+
+TEST_F(Corvahl, StuckShotOfABotThatDiedIsDropped) {
+    mode = 1;
+    p1.health = 70;
+    p1.x = 5000;
+    las.push_back(laser(100, 100, 33));
+    handle_las();
+    handle_col();
+    EXPECT_TRUE(las.empty());
+}
+
+TEST_F(Corvahl, ExplosionParticlesLiveForTheWrecksRadius) {
+    mode = 1;
+    struct Case {
+        int type, lo, hi;
+    } cases[] = {{1, 2, 2}, {5, 7, 8}};
+    for (const Case& c : cases) {
+        parts.clear();
+        bots.clear();
+        bots.push_back(make_bot(300, 300, c.type));
+        bots[0].health = 0;
+        handle_parts();
+        ASSERT_EQ(parts.size(), 33u);
+        pts_4_dead_bots();
+        std::vector<int> seen(33, 0);
+        for (int t = 0; t < 20; ++t) {
+            for (const particle& q : parts) seen[q.dir]++;
+            handle_parts();
+        }
+        EXPECT_TRUE(parts.empty());
+        for (int d = 0; d <= 32; ++d) {
+            EXPECT_GE(seen[d], c.lo) << "type " << c.type << " dir " << d;
+            EXPECT_LE(seen[d], c.hi) << "type " << c.type << " dir " << d;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- stars and cameras
+
+TEST_F(Corvahl, StarFieldIsMadeAroundTheShipAndThinnedFarBehind) {
+    mode = 1;
+    p1.x = 1000;
+    p1.y = 2000;
+    create_stars(1);
+    ASSERT_EQ(p1_stars.size(), 301u);
+    for (const star& s : p1_stars) {
+        EXPECT_GE(s.x - p1.x, -499);
+        EXPECT_LE(s.x - p1.x, 500);
+        EXPECT_GE(s.y - p1.y, -349);
+        EXPECT_LE(s.y - p1.y, 350);
+    }
+    p1_stars.push_back(star(p1.x + 750, p1.y));
+    p1_stars.push_back(star(p1.x + 751, p1.y));
+    p1.x -= 10000;  // jump away: everything but nothing is left
+    p1.tx = p1.x;
+    p1.ty = p1.y;
+    handle_stars();
+    EXPECT_TRUE(p1_stars.empty());
+    p1.x += 10000;
+    p1_stars.push_back(star(p1.x + 750, p1.y));
+    p1_stars.push_back(star(p1.x + 751, p1.y));
+    handle_stars();
+    ASSERT_EQ(p1_stars.size(), 1u);
+    EXPECT_EQ(p1_stars[0].x, p1.x + 750);
+}
+
+TEST_F(Corvahl, StarBandsFollowTheHeading) {
+    struct Case {
+        int dir, stars;
+    } cases[] = {{0, 75}, {4, 75}, {8, 125}, {12, 75}, {16, 100}, {20, 75}, {24, 125}, {28, 75}, {32, 75}};
+    for (const Case& c : cases) {
+        mode = 1;
+        p1_stars.clear();
+        p1.x = 0;
+        p1.y = 0;
+        p1.cst = 10;
+        p1.tx = 8;  // moved in this tick
+        p1.ty = 0;
+        p1.dir = c.dir;
+        handle_stars();
+        EXPECT_EQ(int(p1_stars.size()), c.stars) << "dir " << c.dir;
+        EXPECT_EQ(p1.cst, 0);
+    }
+    p1_stars.clear();
+    p1.cst = 10;
+    p1.tx = p1.x;  // pushed, not flown: no stars
+    p1.ty = p1.y;
+    handle_stars();
+    EXPECT_TRUE(p1_stars.empty());
+}
+
+TEST_F(Corvahl, CamerasPlaceAndHideByView) {
+    mode = 2;
+    p1.x = 1000;
+    p1.y = 1000;
+    p2.x = -300;
+    p2.y = 400;
+    p1.health = p2.health = 50;
+    struct Case {
+        int dy;
+        bool shown;
+    } cases[] = {{-100, false}, {-99, true}, {0, true}, {99, true}, {100, false}};
+    for (const Case& c : cases) {
+        bots.clear();
+        las.clear();
+        parts.clear();
+        bots.push_back(make_bot(1010, 1000 + c.dy, 3));
+        las.push_back(laser(990, 1000 + c.dy, 0));
+        parts.push_back(particle(1005, 1000 + c.dy + (c.dy > 0 ? 20 : -20), 0, 10));
+        p1.x = 1000;
+        tpmode_cam1();
+        EXPECT_EQ(bots[0].sx1, 330);
+        EXPECT_EQ(bots[0].sy1, c.shown ? 120 + c.dy : -500) << c.dy;
+        EXPECT_EQ(las[0].sy1, c.shown ? 120 + c.dy : -500) << c.dy;
+        int pdy = c.dy + (c.dy > 0 ? 20 : -20);
+        EXPECT_EQ(parts[0].sy1, std::abs(pdy) <= 119 ? 120 + pdy : -500) << pdy;
+    }
+    // the other player in each view
+    p2.x = 1100;
+    p2.y = 1050;
+    tpmode_cam1();
+    tpmode_cam2();
+    EXPECT_EQ(p2.sx1, 420);
+    EXPECT_EQ(p2.sy1, 170);
+    EXPECT_EQ(p1.sx1, 220);
+    EXPECT_EQ(p1.sy1, 310);
+    // view 2 shows stars from row 240 to 470 only
+    p2_stars.clear();
+    for (int dy : {-121, -120, 110, 111}) p2_stars.push_back(star(p2.x + 5, p2.y + dy));
+    tpmode_cam2();
+    EXPECT_EQ(p2_stars[0].sy2, -500);
+    EXPECT_EQ(p2_stars[1].sy2, 240);
+    EXPECT_EQ(p2_stars[2].sy2, 470);
+    EXPECT_EQ(p2_stars[3].sy2, -500);
+    // an object at world x = 0 keeps its old screen place; stars above have no limit
+    bots.clear();
+    bots.push_back(make_bot(0, p1.y, 2));
+    bots[0].sx1 = 77;
+    p1_stars.clear();
+    p1_stars.push_back(star(p1.x, p1.y - 400));
+    tpmode_cam1();
+    EXPECT_EQ(bots[0].sx1, 77);
+    EXPECT_EQ(p1_stars[0].sy1, -280);
+}
+
+TEST_F(Corvahl, SingleViewCentresOnPlayerOne) {
+    mode = 1;
+    p1.x = -500;
+    p1.y = -500;
+    bots.push_back(make_bot(-400, -600, 2));
+    las.push_back(laser(-510, -480, 0));
+    p1_stars.push_back(star(-820, -740));
+    opmode_cam();
+    EXPECT_EQ(bots[0].sx1, 420);
+    EXPECT_EQ(bots[0].sy1, 140);
+    EXPECT_EQ(las[0].sx1, 310);
+    EXPECT_EQ(las[0].sy1, 260);
+    EXPECT_EQ(p1_stars[0].sx1, 0);
+    EXPECT_EQ(p1_stars[0].sy1, 0);
+}
+
+// ---------------------------------------------------------------- frames
+
+TEST_F(Corvahl, OnePlayerFrameShowsHealthStarsAndBars) {
+    mode = 1;
+    p1.health = 35;
+    p1.x = p1.y = -500;
+    bots.push_back(make_bot(-400, -500, 5));  // full bar: 200 pixels from sx - 55
+    bots.push_back(make_bot(-300, -400, 3));
+    bots[1].health = 0;  // a wreck: no bar
+    p1_stars.push_back(star(-500 + 100, -500 + 150));
+    opmode_cam();
+    draw_1p_screen();
+    EXPECT_TRUE(pixel_is(300, 35, 0, 255, 0));     // the health bar
+    EXPECT_TRUE(pixel_is(400, 35, 0, 0, 0));       // past 35 points
+    EXPECT_TRUE(pixel_is(269, 24, 255, 0, 0));     // its frame
+    EXPECT_TRUE(pixel_is(420, 390, 255, 255, 255));  // the star
+    EXPECT_EQ(count_colour(365, 185, 201, 9, 255, 0, 0), 201 * 9);
+    EXPECT_EQ(count_colour(392, 312, 60, 9, 255, 0, 0), 0);
+    EXPECT_GT(count_colour(138, 8, 53, 38, 230, 230, 40), 40);  // the score box
+}
+
+TEST_F(Corvahl, SplitScreenShowsDeadPlayerAndDivider) {
+    mode = 2;
+    ovom = false;
+    p1.health = 0;
+    p2.health = 50;
+    tpmode_cam1();
+    tpmode_cam2();
+    draw_2p_screen();
+    EXPECT_GT(count_colour(320, 120, 32, 8, 255, 0, 0), 20);  // "DEAD" in view 1
+    EXPECT_EQ(count_colour(320, 360, 32, 8, 255, 0, 0), 0);
+    EXPECT_EQ(count_colour(0, 237, 640, 7, 0, 0, 255), 640 * 7);
+    EXPECT_EQ(count_colour(270, 25, 150, 26, 0, 255, 0), 0);  // no bar for the dead
+    EXPECT_EQ(count_colour(270, 275, 150, 26, 0, 255, 0), 150 * 26);  // a full 50, up to the frame
+    ovom = true;
+    p1.health = 100;
+    draw_pvp_screen();
+    EXPECT_EQ(count_colour(140, 25, 301, 26, 0, 255, 0), 301 * 26);  // a full 100
+    EXPECT_EQ(count_colour(138, 8, 53, 38, 230, 230, 40), 0);  // no score against each other
+}
+
+// ---------------------------------------------------------------- modes
+
+TEST_F(Corvahl, DuelWinnerAndKillers) {
+    struct Case {
+        int h1, h2, winner;
+        bool goes_on;
+    } cases[] = {{10, 10, 0, true}, {0, 10, 2, false}, {10, -2, 1, false}, {0, 0, 2, false}};
+    for (const Case& c : cases) {
+        con = true;
+        p1.health = c.h1;
+        p2.health = c.h2;
+        EXPECT_EQ(check_win(), c.winner);
+        EXPECT_EQ(con, c.goes_on);
+    }
+    mode = 2;
+    ovom = true;
+    pvpmode_init();
+    EXPECT_TRUE(bots.empty());
+    EXPECT_EQ(p2.x, 500);
+    EXPECT_EQ(p1.health, 100);
+    spawn_killers();
+    ASSERT_EQ(bots.size(), 2u);
+    EXPECT_EQ(bots[0].x, -500);
+    EXPECT_EQ(bots[1].x, 500 + 30);
+    EXPECT_EQ(bots[1].type, 1);
+    botc = 51;
+    spawn_killers();
+    EXPECT_EQ(bots.size(), 2u);
+
+    // past 50 seconds each tick brings killers; their wrecks leave the list
+    con = true;
+    botc = 2;
+    secs = 51;
+    bool play = false;
+    bots[0].health = 0;
+    pvpmode_step(play);
+    EXPECT_TRUE(play);
+    for (const botship& b : bots) EXPECT_FALSE(b.isdead);
+    EXPECT_EQ(kb, 1);
+    secs = 0;
+}
+
+TEST_F(Corvahl, LongRandomPlayKeepsItsInvariants) {
+    const int keys[] = {KEY_X, KEY_C, KEY_SPACE, KEY_N, KEY_B, KEY_LEFT, KEY_RIGHT, KEY_RCONTROL, KEY_RSHIFT, KEY_SLASH};
+    std::mt19937 rng(1234);
+    for (int m : {1, 2, 3}) {
+        mode = m == 1 ? 1 : 2;
+        ovom = m == 3;
+        con = true;
+        if (m == 1) opmode_init();
+        if (m == 2) tpmode_init();
+        if (m == 3) pvpmode_init();
+        secs = m == 3 ? 51 : 0;  // the duel with its killers
+        bool play = false;
+        size_t most_bots = 0, most_las = 0, most_parts = 0, most_stars = 0;
+        for (int tick = 0; tick < 3000 && con; ++tick) {
+            if (tick % 5 == 0)
+                for (int k : keys) key[k] = rng() % 3 == 0;
+            if (m == 1) opmode_step();
+            if (m == 2) tpmode_step();
+            if (m == 3) pvpmode_step(play);
+            for (playership* p : {&p1, &p2}) {
+                ASSERT_GE(p->dir, 0);
+                ASSERT_LE(p->dir, 32);
+            }
+            int alive = 0;
+            for (const botship& b : bots) {
+                alive += !b.isdead;
+                if (b.health > 0) {
+                    ASSERT_GE(b.dir, 0);
+                    ASSERT_LE(b.dir, 32);
+                }
+            }
+            ASSERT_EQ(alive, botc) << "mode " << m << " tick " << tick;
+            for (const laser& l : las) ASSERT_LE(distance(l.x, l.y, l.tx, l.ty), 520);
+            most_bots = std::max(most_bots, bots.size());
+            most_las = std::max(most_las, las.size());
+            most_parts = std::max(most_parts, parts.size());
+            most_stars = std::max(most_stars, p1_stars.size() + p2_stars.size());
+        }
+        EXPECT_LE(most_bots, 60u) << "mode " << m;
+        EXPECT_LE(most_las, 400u) << "mode " << m;
+        EXPECT_LE(most_parts, 2000u) << "mode " << m;
+        EXPECT_LE(most_stars, 6000u) << "mode " << m;
+        release_all();
+    }
+    secs = 0;
+    ovom = false;
+}
+
+}  // namespace

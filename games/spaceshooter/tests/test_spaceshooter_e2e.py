@@ -1,0 +1,92 @@
+"""Corvahl from its own folder: the mouse menu, a one-player game, turning
+and firing on held keys, the pause's Quit, the end screen, and Quit in the
+menu ending the program with status 0."""
+import os
+import sys
+
+from bcdriver import Session, close, run_test, full_stacks_env
+
+RED = (255, 0, 0)
+GREEN = (0, 255, 0)
+DARK_RED = (200, 0, 0)
+GREY = (60, 60, 60)
+SHOT = (60, 255, 255)
+SHIP_BOX = (285, 205, 70, 70)
+
+
+def menu_shown(img):
+    return (close(img.pixel(410, 92), RED, 8) and close(img.pixel(500, 190), GREEN, 8)
+            and close(img.pixel(70, 45), DARK_RED, 8))
+
+
+def in_game(img):
+    return close(img.pixel(300, 35), GREEN, 8) and close(img.pixel(269, 24), RED, 8)
+
+
+def go_text(img):
+    return img.count(GREEN, 8, (318, 198, 40, 12))
+
+
+def ship_pixels(img):
+    x0, y0, w, h = SHIP_BOX
+    return [img.pixel(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)]
+
+
+def hold_until(s, w, key, what, predicate, timeout=60):
+    s.key_down(key, window=w)
+    try:
+        return s.wait_image(what, predicate, window=w, timeout=timeout)
+    finally:
+        s.key_up(key)
+
+
+def test_spaceshooter_e2e():
+    exe = sys.argv[1]
+    with Session("spaceshooter") as s:
+        p = s.start([exe], cwd=os.path.dirname(exe), env=full_stacks_env())
+        w = s.wait_window(pid=p.pid)
+        s.wait_image("the menu", menu_shown, window=w)
+        s.shot("menu", window=w)
+
+        # The menu looks at the mouse every 50 ms: keep the button down until the game shows.
+        s.move(360, 70, window=w)
+        s.xdotool("mousedown", 1)
+        try:
+            s.wait_image("the first frame of a one-player game", in_game, window=w)
+        finally:
+            s.xdotool("mouseup", 1)
+        s.wait_image("GO!!", lambda i: go_text(i) > 5, window=w)
+        upright = s.wait_image("play after the countdown", lambda i: go_text(i) == 0 and in_game(i), window=w)
+        assert p.poll() is None
+
+        # Turning: the ship's picture at the centre changes.
+        before = ship_pixels(upright)
+
+        def turned(img):
+            return sum(a != b for a, b in zip(before, ship_pixels(img))) > 150
+        hold_until(s, w, "c", "the ship turned", turned)
+
+        # Firing: shots leave the ship.
+        def shots(img):
+            return img.count(SHOT, 10) > 8
+        hold_until(s, w, "b", "shots in flight", shots)
+        s.shot("play", window=w)
+        assert p.poll() is None
+
+        # Pause, then its Quit: the end screen, Esc back to the menu.
+        hold_until(s, w, "Return", "the pause box", lambda i: close(i.pixel(235, 195), GREY, 8))
+        hold_until(s, w, "2", "the end screen", lambda i: close(i.pixel(5, 5), GREY, 8)
+                   and i.count(RED, 8, (100, 400, 260, 8)) > 50)
+        s.shot("game_over", window=w)
+        hold_until(s, w, "Escape", "the menu again", menu_shown)
+
+        s.move(70, 40, window=w)
+        s.xdotool("mousedown", 1)
+        try:
+            assert s.wait_exit(p) == 0
+        finally:
+            s.xdotool("mouseup", 1)
+
+
+if __name__ == "__main__":
+    run_test(test_spaceshooter_e2e)
