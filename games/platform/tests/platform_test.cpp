@@ -1,0 +1,835 @@
+// Tobbin without a display: maps, hero and bot rules, the camera, the two files.
+#include <allegro.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "allegro_headless.h"
+#include "tobbinlib.h"
+#include "world1.h"
+#include "world2.h"
+#include "world3.h"
+#include "world4.h"
+
+namespace fs = std::filesystem;
+using namespace tobbin;
+
+namespace {
+
+// A small world of our own, drawn as text like the real ones.
+struct TestWorld {
+    std::vector<int32_t> cells;
+    int w = 0, h = 0, state = 0;
+    world_def def{};
+    explicit TestWorld(const std::vector<std::string>& rows, int limit = 100) {
+        h = int(rows.size());
+        w = int(rows[0].size());
+        for (const auto& r : rows)
+            for (char c : r) cells.push_back(c == '.' ? 0 : c == '#' ? 1 : c - '0');
+        def = world_def{2, cells.data(), w, h, 1, 1, 6, 4, 7, 10, limit, 3, &state};
+    }
+};
+
+void reset_state() {
+    p = player{};
+    bul = projectile{};
+    for (bot* b : bots) *b = bot{};
+    setup_bots();
+    botc = 0;
+    mute = -1;  // no sound device here
+    world = 1;
+    menu = 1;
+    current = nullptr;
+}
+
+// A bitmap of one colour, standing in for a tile picture.
+BITMAP* solid(int w, int h, int r, int g, int b) {
+    BITMAP* bmp = create_bitmap(w, h);
+    clear_to_color(bmp, makecol(r, g, b));
+    return bmp;
+}
+
+class Tobbin : public bc_test::AllegroHeadless {
+protected:
+    void SetUp() override {
+        AllegroHeadless::SetUp();
+        reset_state();
+    }
+    void TearDown() override {
+        free_media();
+        AllegroHeadless::TearDown();
+    }
+};
+
+// ---- maps ----
+
+struct MapFacts {
+    const world_def& def;
+    std::array<int, 10> counts;  // codes 0..9; code 0 left unchecked
+    int cols, rows, start_x, start_y;
+    std::vector<std::pair<int, int>> checkpoints;
+    std::pair<int, int> finish;
+};
+
+std::vector<MapFacts> map_facts() {
+    return {
+        {world1_def(), {0, 542, 72, 54, 9, 1, 161, 0, 5, 5}, 80, 24, 1, 16,
+         {{20, 17}, {21, 8}, {27, 16}, {36, 17}, {41, 8}, {43, 12}, {52, 8}, {54, 11}, {61, 16}}, {70, 13}},
+        {world2_def(), {0, 973, 0, 82, 332, 1, 12, 121, 5, 16}, 126, 37, 6, 23,
+         {{20, 27}, {27, 26}, {39, 20}, {49, 22}, {58, 18}, {67, 13}, {74, 9}, {79, 14}, {80, 26},
+          {93, 18}, {103, 21}, {112, 20}}, {116, 22}},
+        {world3_def(), {0, 414, 0, 155, 608, 1, 12, 157, 5, 0}, 160, 37, 8, 20,
+         {{20, 19}, {33, 17}, {41, 14}, {47, 23}, {59, 19}, {75, 19}, {84, 12}, {92, 8}, {100, 28},
+          {111, 26}, {125, 26}, {137, 19}}, {152, 25}},
+        {world4_def(), {0, 53, 0, 159, 320, 1, 8, 84, 5, 0}, 80, 41, 22, 18,
+         {{37, 17}, {42, 16}, {42, 31}, {49, 28}, {50, 13}, {58, 8}, {59, 28}, {69, 27}}, {24, 24}},
+    };
+}
+
+TEST_F(Tobbin, MapsHoldTheCountsCheckpointsAndFinishOfTheirDrawings) {
+    for (const auto& m : map_facts()) {
+        const world_def& d = m.def;
+        SCOPED_TRACE("world " + std::to_string(d.number));
+        ASSERT_EQ(d.w, m.cols);
+        ASSERT_EQ(d.h, m.rows);
+        std::array<int, 10> counts{};
+        std::vector<std::pair<int, int>> cps;
+        int fives = 0;
+        for (int x = 0; x < d.w; ++x)  // column by column, as the checkpoint list goes
+            for (int y = 0; y < d.h; ++y) {
+                int c = cell(d, x, y);
+                ASSERT_GE(c, 0);
+                ASSERT_LE(c, 9);
+                ++counts[c];
+                if (c == d.checkpoint) {
+                    cps.push_back({x, y});
+                    EXPECT_EQ(cell(d, x, y + 1), 1) << "checkpoint without a brick below at " << x << "," << y;
+                }
+                if (c == 5) {
+                    ++fives;
+                    EXPECT_EQ(std::make_pair(x, y), m.finish);
+                }
+            }
+        for (int c = 1; c <= 9; ++c) EXPECT_EQ(counts[c], m.counts[c]) << "code " << c;
+        EXPECT_EQ(fives, 1);
+        EXPECT_EQ(cps, m.checkpoints);
+        auto [fx, fy] = m.finish;
+        for (auto [dx, dy] : {std::pair{1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}})
+            EXPECT_EQ(cell(d, fx + dx, fy + dy), 8);
+        EXPECT_EQ(cell(d, m.start_x, m.start_y + 1), 1) << "start cell without a brick below";
+        EXPECT_EQ(d.start_x, m.start_x);
+        EXPECT_EQ(d.start_y, m.start_y);
+    }
+}
+
+TEST_F(Tobbin, CellsOutsideTheMapReadTheNeighbouringRowOrSky) {
+    const world_def& d1 = world1_def();
+    EXPECT_EQ(cell(d1, -1, 10), cell(d1, 79, 9));
+    EXPECT_EQ(cell(d1, -1, 10), 1);
+    EXPECT_EQ(cell(d1, 80, 9), cell(d1, 0, 10));
+    EXPECT_EQ(cell(d1, 80, 9), 1);
+    for (const auto& m : map_facts()) {
+        const world_def& d = m.def;
+        EXPECT_EQ(cell(d, 0, -1), 0);
+        EXPECT_EQ(cell(d, -1, 0), 0);
+        EXPECT_EQ(cell(d, 5, -3), 0);
+        EXPECT_EQ(cell(d, d.w, d.h - 1), 0);  // one past the last cell
+        EXPECT_EQ(cell(d, 3, d.h + 10), 0);
+        EXPECT_EQ(cell(d, 1000000, 1000000), 0);
+        EXPECT_EQ(cell(d, -2000000000, -2000000000), 0);
+    }
+}
+
+// ---- the hero ----
+
+// One frame of play without drawing, in the order of the world loop.
+void frame(const world_def& d) {
+    move_hero(d);
+    for (bot* b : bots) b->move(d);
+    gravity(d);
+    if (p.jump == 1) jump_step(d);
+    if (bul.shot == 1) bul.update(d);
+    check_kill();
+}
+
+TEST_F(Tobbin, HeroWalksTurnsAndStopsAtBricks) {
+    TestWorld tw({
+        "..........",
+        "..........",
+        "...#......",
+        "..........",
+        "##########",
+    });
+    struct Case {
+        const char* what;
+        int x, dir;
+        std::vector<int> keys;
+        int want_x, want_dir;
+    } cases[] = {
+        {"right walks right", 5, 2, {KEY_RIGHT}, 6, 2},
+        {"left walks left", 5, 1, {KEY_LEFT}, 4, 1},
+        {"both keys walk right", 5, 2, {KEY_LEFT, KEY_RIGHT}, 6, 2},
+        {"right while facing left only turns", 5, 1, {KEY_RIGHT}, 5, 2},
+        {"left while facing right only turns", 5, 2, {KEY_LEFT}, 5, 1},
+        {"a brick to the right stops him", 2, 2, {KEY_RIGHT}, 2, 2},
+        {"a brick to the left stops him", 4, 1, {KEY_LEFT}, 4, 1},
+        {"no key, no move", 5, 2, {}, 5, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state();
+        release_all();
+        p.x = c.x;
+        p.y = 2;
+        p.dir = c.dir;
+        for (int k : c.keys) press(k);
+        move_hero(tw.def);
+        EXPECT_EQ(p.x, c.want_x);
+        EXPECT_EQ(p.dir, c.want_dir);
+        EXPECT_EQ(p.y, 2);
+        EXPECT_EQ(p.draw, c.keys.empty() ? 0 : 1);
+    }
+}
+
+TEST_F(Tobbin, JumpsRiseThreeHoldFallAndBumpUnderBricks) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        std::vector<int> rows_by_frame;  // the hero's row after each frame
+    } cases[] = {
+        {"open sky",
+         {"...", "...", "...", "...", "...", "...", "###"},
+         {4, 3, 2, 2, 3, 4, 5, 5}},
+        {"brick two rows above the take-off row",
+         {"...", "...", "...", ".#.", "...", "...", "###"},
+         {4, 4, 5, 5}},
+        {"brick right above: no jump",
+         {"...", "...", "...", "...", ".#.", "...", "###"},
+         {5, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state();
+        TestWorld tw(c.rows);
+        p.x = 1;
+        p.y = 5;
+        p.dir = 2;
+        press(KEY_SPACE);
+        std::vector<int> got;
+        for (size_t f = 0; f < c.rows_by_frame.size(); ++f) {
+            frame(tw.def);
+            release(KEY_SPACE);  // one press only
+            got.push_back(p.y);
+        }
+        EXPECT_EQ(got, c.rows_by_frame);
+        EXPECT_EQ(p.jump, 0);
+    }
+}
+
+TEST_F(Tobbin, HeldSpaceJumpsAgainOnLanding) {
+    TestWorld tw({"...", "...", "...", "...", "...", "...", "###"});
+    p.x = 1;
+    p.y = 5;
+    p.dir = 2;
+    press(KEY_SPACE);
+    std::vector<int> got;
+    for (int f = 0; f < 8; ++f) {
+        frame(tw.def);
+        got.push_back(p.y);
+    }
+    EXPECT_EQ(got, (std::vector<int>{4, 3, 2, 2, 3, 4, 5, 4}));
+}
+
+TEST_F(Tobbin, DeathOnSpikesOrBotsAndWinOnTheFinish) {
+    TestWorld tw({
+        "......",
+        ".3.58.",
+        "######",
+    });
+    struct Case {
+        const char* what;
+        int x;
+        bool bot_here;
+        int want;
+    } cases[] = {
+        {"spike", 1, false, 1},
+        {"bot on his cell", 2, true, 1},
+        {"finish corner", 3, false, 3},
+        {"finish area", 4, false, 3},
+        {"finish with a bot arriving: won", 4, true, 3},
+        {"plain sky", 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state();
+        tw.state = 0;
+        p.x = c.x;
+        p.y = 1;
+        if (c.bot_here) {
+            g2.x = c.x;
+            g2.y = 1;
+        } else {
+            for (bot* b : bots) b->dead = 1;
+        }
+        check_lose(tw.def);
+        check_win(tw.def);
+        EXPECT_EQ(tw.state, c.want);
+    }
+}
+
+TEST_F(Tobbin, RespawnTakesTheLeftmostCheckpointBehindOrTheStart) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        int x, y;
+        int want_x, want_y;
+    } cases[] = {
+        {"leftmost of two, not the nearer",
+         {"...........", "..6....6...", "###########", "...........", "..........."}, 9, 1, 2, 1},
+        {"higher row first within a column",
+         {"..6........", "..#........", "..6........", "###########", "..........."}, 9, 2, 2, 0},
+        {"dying on his own checkpoint: start cell",
+         {"...........", "........6..", "###########", "...........", "..........."}, 8, 1, 1, 1},
+        {"another checkpoint further left wins over his own",
+         {"...........", "....6...6..", "###########", "...........", "..........."}, 8, 1, 4, 1},
+        {"nothing behind: start cell",
+         {"...........", "..........6", "###########", "...........", "..........."}, 5, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state();
+        TestWorld tw(c.rows);
+        p.x = c.x;
+        p.y = c.y;
+        p.dir = 1;
+        p.dead = 1;
+        p.jump = 1;
+        p.score = 9000;
+        p.tscore = 1200;
+        p.respawn(tw.def);
+        EXPECT_EQ(p.x, c.want_x);
+        EXPECT_EQ(p.y, c.want_y);
+        EXPECT_EQ(p.dir, 1);
+        EXPECT_EQ(p.dead, 0);
+        EXPECT_EQ(p.jump, 0);
+        EXPECT_EQ(p.score, 1200);
+    }
+}
+
+TEST_F(Tobbin, RespawnInTheRealWorlds) {
+    // World 1, dead at (30, 16): (20,17) lies below his row, so (21,8) comes first.
+    p.x = 30;
+    p.y = 16;
+    p.w1_resp();
+    EXPECT_EQ(p.x, 21);
+    EXPECT_EQ(p.y, 8);
+    // World 3 searches 9 columns back: from (42, 20) it finds (33, 17), not (20, 19).
+    p.x = 42;
+    p.y = 20;
+    p.w3_resp();
+    EXPECT_EQ(p.x, 33);
+    EXPECT_EQ(p.y, 17);
+}
+
+// ---- the fireball ----
+
+TEST_F(Tobbin, FireballFliesBurstsAndKills) {
+    TestWorld tw({
+        "..........",
+        "..........",
+        "#........#",
+        "##########",
+    });
+    // Thrown right: one cell per frame until the wall.
+    for (bot* b : bots) b->dead = 1;
+    p.x = 2;
+    p.y = 2;
+    p.dir = 2;
+    press(KEY_M);
+    frame(tw.def);
+    release(KEY_M);
+    EXPECT_EQ(bul.shot, 1);
+    EXPECT_EQ(bul.x, 3);
+    for (int f = 0; f < 5; ++f) frame(tw.def);
+    EXPECT_EQ(bul.x, 8);
+    EXPECT_EQ(bul.shot, 1);
+    frame(tw.def);  // the wall at 9
+    EXPECT_EQ(bul.shot, 0);
+    EXPECT_EQ(bul.x, 8);
+
+    // Two live bots on one cell: both die, both score, botc stays.
+    reset_state();
+    p.x = 1;
+    p.y = 2;
+    p.dir = 2;
+    g1.x = t1.x = 4;
+    g1.y = t1.y = 2;
+    g2.dead = g3.dead = t2.dead = 1;
+    botc = 3;
+    bul.shot = 1;
+    bul.x = 3;
+    bul.y = 2;
+    bul.dir = 2;
+    bul.update(tw.def);
+    EXPECT_EQ(g1.dead, 1);
+    EXPECT_EQ(t1.dead, 1);
+    EXPECT_EQ(p.score, 750 + 1500);
+    EXPECT_EQ(botc, 3);
+    EXPECT_EQ(bul.shot, 0);
+}
+
+TEST_F(Tobbin, FireballLeavingTheMapEndsItsFlight) {
+    TestWorld tw({
+        "#.........",
+        "..........",
+    });
+    for (bot* b : bots) b->dead = 1;
+    bul.shot = 1;
+    bul.x = 7;
+    bul.y = 1;
+    bul.dir = 2;
+    for (int f = 0; f < 5 && bul.shot; ++f) bul.update(tw.def);
+    EXPECT_EQ(bul.shot, 0);
+}
+
+// ---- bots ----
+
+TEST_F(Tobbin, BotsPatrolChaseAndStop) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        int bx, by, dir, attack;
+        int hx, hy;
+        int want_x, want_dir, want_attack;
+    } cases[] = {
+        {"patrols along its platform", {"..........", "##########"}, 5, 0, 1, 0, 0, 5, 4, 1, 0},
+        {"turns at the end of its platform", {"..........", "...#######"}, 3, 0, 1, 0, 9, 5, 3, 2, 0},
+        {"turns at a wall", {"..#.......", "##########"}, 3, 0, 1, 0, 9, 5, 3, 2, 0},
+        {"brick ahead with nothing below: stuck", {"..#.......", "...#######"}, 3, 0, 1, 0, 9, 5, 3, 1, 0},
+        {"same column as the hero: nothing", {"..........", "##########"}, 5, 0, 1, 0, 5, 3, 5, 1, 0},
+        {"two from the hero on his row: chases", {"..........", "##########"}, 5, 0, 1, 0, 2, 0, 4, 1, 1},
+        {"near but on another row: patrols", {"..........", "##########"}, 5, 0, 1, 0, 3, 3, 4, 1, 0},
+        {"chaser steps toward the hero", {"..........", "##########"}, 6, 0, 1, 1, 3, 0, 5, 1, 1},
+        {"chaser walks over the edge", {"..........", "....######"}, 4, 0, 1, 1, 1, 0, 3, 1, 1},
+        {"chaser will not step above a spike", {"..........", "...3######"}, 4, 0, 1, 1, 1, 0, 4, 1, 1},
+        {"chaser facing away turns", {"..........", "##########"}, 6, 0, 2, 1, 4, 0, 6, 1, 1},
+        {"chaser at 4 columns patrols again", {"......#...", "##########"}, 7, 0, 2, 1, 4, 0, 8, 2, 0},
+        {"chaser facing away, code 9 behind: walks away",
+         {".....9....", "##########"}, 6, 0, 2, 1, 2, 0, 7, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state();
+        TestWorld tw(c.rows);
+        p.x = c.hx;
+        p.y = c.hy;
+        g1.x = c.bx;
+        g1.y = c.by;
+        g1.dir = c.dir;
+        g1.attack = c.attack;
+        g1.move(tw.def);
+        EXPECT_EQ(g1.x, c.want_x);
+        EXPECT_EQ(g1.y, c.by);
+        EXPECT_EQ(g1.dir, c.want_dir);
+        EXPECT_EQ(g1.attack, c.want_attack);
+    }
+}
+
+TEST_F(Tobbin, StandingOnABotKillsItAndFallsBelowTheMapKillWithoutPoints) {
+    p.x = 4;
+    p.y = 3;
+    g3.x = 4;
+    g3.y = 4;
+    t2.x = 4;
+    t2.y = 4;
+    g1.dead = g2.dead = t1.dead = 1;
+    botc = 5;
+    check_kill();
+    EXPECT_EQ(g3.dead, 1);
+    EXPECT_EQ(t2.dead, 1);
+    EXPECT_EQ(p.score, 2250);
+    EXPECT_EQ(botc, 3);
+
+    // Not while rising.
+    reset_state();
+    p.x = 4;
+    p.y = 3;
+    p.jump = 1;
+    g1.x = 4;
+    g1.y = 4;
+    check_kill();
+    EXPECT_EQ(g1.dead, 0);
+
+    reset_state();
+    g1.y = 46;
+    g2.y = 45;
+    g1.kill();
+    g2.kill();
+    EXPECT_EQ(g1.dead, 1);
+    EXPECT_EQ(g2.dead, 0);
+    EXPECT_EQ(p.score, 0);
+}
+
+TEST_F(Tobbin, BotsArePlacedAroundTheHeroAndBroughtBackWithinTheWorldsLimit) {
+    p.x = 10;
+    p.y = 20;
+    for (bot* b : bots) b->reset_bot();
+    EXPECT_EQ(botc, 5);
+    int want[5] = {17, 22, 32, 27, 35};  // g1, g2, g3 (slot 4), t1 (slot 3), t2
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(bots[i]->x, want[i]);
+        EXPECT_EQ(bots[i]->y, 12);
+        EXPECT_EQ(bots[i]->dir, 1);
+    }
+    struct Case {
+        const world_def& d;
+        int hero_x;
+        bool back;
+    } cases[] = {
+        {world1_def(), 55, true},  {world1_def(), 56, false}, {world2_def(), 95, true},
+        {world2_def(), 96, false}, {world3_def(), 130, true}, {world3_def(), 131, false},
+        {world4_def(), 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("world " + std::to_string(c.d.number) + " column " + std::to_string(c.hero_x));
+        reset_state();
+        current = &c.d;
+        p.x = c.hero_x;
+        p.y = 10;
+        g2.x = c.hero_x - 17;
+        g2.dead = 1;
+        g2.attack = 1;
+        g2.check_respawn();
+        EXPECT_EQ(g2.dead, c.back ? 0 : 1);
+        EXPECT_EQ(g2.x, c.back ? c.hero_x + 15 : c.hero_x - 17);
+        EXPECT_EQ(botc, c.back ? 1 : 0);
+    }
+    // 16 columns behind is not enough.
+    reset_state();
+    current = &world1_def();
+    p.x = 30;
+    g1.x = 14;
+    g1.check_respawn();
+    EXPECT_EQ(g1.x, 14);
+}
+
+// ---- the camera ----
+
+class Camera : public Tobbin {
+protected:
+    void SetUp() override {
+        Tobbin::SetUp();
+        buffer = create_bitmap(640, 480);
+        clear_to_color(buffer, makecol(0, 0, 0));
+        sky = solid(40, 40, 100, 150, 255);
+        brick = solid(40, 40, 200, 40, 40);
+        cloud = solid(40, 40, 250, 250, 250);
+        spike = solid(40, 40, 120, 120, 120);
+        grass = solid(40, 40, 0, 160, 0);
+        finzon = solid(120, 80, 255, 220, 0);
+    }
+    // The code painted at a view cell, read back from its colour.
+    static int painted(int vc, int vr) {
+        int c = getpixel(buffer, vc * 40 + 20, vr * 40 + 20);
+        if (c == makecol(100, 150, 255)) return 0;
+        if (c == makecol(200, 40, 40)) return 1;
+        if (c == makecol(250, 250, 250)) return 2;
+        if (c == makecol(120, 120, 120)) return 3;
+        if (c == makecol(0, 160, 0)) return 6;
+        if (c == makecol(255, 220, 0)) return 5;
+        return -1;
+    }
+};
+
+TEST_F(Camera, MiddleOfTheMapPutsTheHeroAtTheCentre) {
+    const world_def& d = world1_def();
+    p.x = 30;
+    p.y = 12;
+    draw_map(d);
+    for (int vc = 0; vc < 16; ++vc)
+        for (int vr = 0; vr < 12; ++vr) {
+            int c = cell(d, 30 - 8 + vc, 12 - 6 + vr);
+            int want = c == 0 || c == 9 || c == 4 ? 0 : c;
+            EXPECT_EQ(painted(vc, vr), want) << vc << "," << vr;
+        }
+}
+
+TEST_F(Camera, LeftAndTopEdgesDrawColumnAndRowOneOverZero) {
+    const world_def& d = world1_def();
+    p.x = 1;
+    p.y = 3;
+    draw_map(d);
+    // Map column m >= 1 sits at view column m + 6; columns -7..-1 read row y-1's end.
+    for (int vr = 4; vr < 12; ++vr) {
+        int my = vr - 3 + 1;  // rows >= 1 sit at view row my + 2
+        for (int m = 1; m <= 9; ++m) {
+            int c = cell(d, m, my);
+            int want = c == 0 || c == 9 || c == 4 ? 0 : c;
+            EXPECT_EQ(painted(m + 6, vr), want) << "column " << m << " row " << my;
+        }
+        EXPECT_EQ(painted(0, vr), 1) << "column -7 of row " << my << " is row " << my - 1 << "'s wall";
+    }
+    // Rows above the map are sky.
+    for (int vc = 0; vc < 16; ++vc) EXPECT_EQ(painted(vc, 1), 0);
+
+    // The hero and a bot in this corner.
+    tob1 = solid(40, 40, 255, 0, 255 - 1);
+    g1.x = 2;
+    g1.y = 3;
+    for (bot* b : {&g2, &g3, &t1, &t2}) b->dead = 1;
+    t2.dead = 0;
+    t2.x = 200;  // far outside the window
+    t2.y = 3;
+    find_bots_on_cam();
+    EXPECT_EQ(g1.dx, 8);
+    EXPECT_EQ(g1.dy, 5);
+    EXPECT_EQ(t2.dx, 30);
+    EXPECT_EQ(t2.dy, 30);
+    draw_player();
+    EXPECT_EQ(getpixel(buffer, 290, 250), makecol(255, 0, 254));
+    bul.x = 500;
+    draw_fball();
+    EXPECT_EQ(bul.dx, -1);
+    EXPECT_EQ(bul.dy, -1);
+}
+
+TEST_F(Camera, RightAndBottomEdgesReadTheNextRowThenSky) {
+    const world_def& d = world4_def();
+    p.x = 76;
+    p.y = 38;
+    draw_map(d);
+    // Column 80 of row 35 is column 0 of row 36 (grass in world 4); rows past the end are sky.
+    EXPECT_EQ(painted(12, 3), 6);   // (80, 35) -> (0, 36): grass
+    EXPECT_EQ(painted(8, 3), 3);    // (76, 35): the spike row
+    EXPECT_EQ(painted(12, 7), 0);   // (80, 39) -> (0, 40): sky
+    EXPECT_EQ(painted(8, 10), 0);   // row 42: past the last cell
+    EXPECT_EQ(painted(8, 11), 0);
+}
+
+TEST_F(Camera, TheFinishPictureCoversItsBlock) {
+    const world_def& d = world1_def();
+    p.x = 71;
+    p.y = 13;
+    draw_map(d);
+    // Code 5 at (70, 13) is view (7, 6); the picture covers 3 x 2 cells.
+    for (int vc = 7; vc < 10; ++vc)
+        for (int vr = 6; vr < 8; ++vr) EXPECT_EQ(painted(vc, vr), 5);
+}
+
+// ---- files ----
+
+class Files : public Tobbin {
+protected:
+    void SetUp() override {
+        Tobbin::SetUp();
+        char tmpl[] = "/tmp/tobbin_test_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        old_ = fs::current_path();
+        fs::create_directory(dir_ / "Settings");
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+        Tobbin::TearDown();
+    }
+    static std::vector<std::string> lines(const char* path, bool* last_newline = nullptr) {
+        std::ifstream f(path);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        std::string all = ss.str();
+        if (last_newline) *last_newline = !all.empty() && all.back() == '\n';
+        std::vector<std::string> out;
+        std::string line;
+        std::istringstream in(all);
+        while (std::getline(in, line)) out.push_back(line);
+        return out;
+    }
+    static void write(const char* path, const std::string& text) { std::ofstream(path) << text; }
+    // True when the text shows at (x, y) in these colours.
+    static bool shows(const char* text, int x, int y, int fg, int bg) {
+        int w = text_length(font, text), h = text_height(font);
+        BITMAP* ref = create_bitmap(w, h);
+        clear_to_color(ref, bg);
+        textout_ex(ref, font, text, 0, 0, fg, bg);
+        bool same = true;
+        for (int j = 0; j < h && same; ++j)
+            for (int i = 0; i < w && same; ++i) same = getpixel(ref, i, j) == getpixel(screen, x + i, y + j);
+        destroy_bitmap(ref);
+        return same;
+    }
+    fs::path dir_, old_;
+};
+
+TEST_F(Files, SoundSettingRoundTripsAndAnythingElseMeansOff) {
+    for (int m : {-1, 1, -1}) {
+        mute = m;
+        make_cfg();
+        mute = 0;
+        get_cfg();
+        EXPECT_EQ(mute, m);
+    }
+    bool nl = false;
+    auto l = lines("Settings/Tobbin.cfg", &nl);
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[0].size(), 4u);
+    EXPECT_EQ(l[1].size(), 29u);
+    EXPECT_EQ(l[2].size(), 29u);
+    EXPECT_EQ(l[3].size(), 32u);
+    EXPECT_TRUE(nl);
+    for (const char* text : {"", "hello\n", "1234\n", "99999999999999999999\n"}) {
+        write("Settings/Tobbin.cfg", text);
+        mute = 1;
+        get_cfg();
+        EXPECT_EQ(mute, -1) << text;
+    }
+    fs::remove("Settings/Tobbin.cfg");
+    mute = 1;
+    get_cfg();
+    EXPECT_EQ(mute, -1);
+}
+
+TEST_F(Files, SaveRoundTripsEveryValue) {
+    struct Case {
+        int world, x, y, dir, score;
+    } cases[] = {{1, 1, 16, 2, 0}, {4, 159, 40, 1, 99999999}, {2, 0, 0, 2, 123456}, {-3, -50, -7, -1, -250000}};
+    for (const auto& c : cases) {
+        world = c.world;
+        p.x = c.x;
+        p.y = c.y;
+        p.dir = c.dir;
+        p.score = c.score;
+        make_save();
+        world = p.x = p.y = p.dir = p.score = 77;
+        wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
+        load_save();
+        EXPECT_EQ(world, c.world);
+        EXPECT_EQ(p.x, c.x);
+        EXPECT_EQ(p.y, c.y);
+        EXPECT_EQ(p.dir, c.dir);
+        EXPECT_EQ(p.score, c.score);
+    }
+    bool nl = false;
+    auto l = lines("Settings/savegame.svg", &nl);
+    ASSERT_EQ(l.size(), 17u);
+    const size_t lens[12] = {52, 54, 58, 56, 53, 55, 56, 57, 53, 52, 56, 57};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(l[5 + i].size(), lens[i]);
+    EXPECT_TRUE(nl);
+    // The stored values are scrambled, not the plain ones.
+    EXPECT_NE(l[0], "-3");
+}
+
+TEST_F(Files, CorruptSavesAreRejectedShownAndReplaced) {
+    int red = makecol(220, 0, 0), blue = makecol(10, 10, 255);
+    struct Case {
+        const char* what;
+        int world, x, y, dir, score;
+        const char* error;  // the code left visible
+    } cases[] = {
+        {"world out of range", 5, 3, 3, 2, 0, "ERROR: 59273"},
+        {"column out of range", 1, 160, 3, 2, 0, "ERROR: 52635"},
+        {"row out of range", 1, 3, -1, 2, 0, "ERROR: 52635"},
+        {"facing out of range", 1, 3, 3, 3, 0, "ERROR: 56345"},
+        {"score only", 2, 3, 3, 1, -1, "ERROR: 59384"},
+        {"score over the cap", 2, 3, 3, 1, SCORE_CAP + 1, "ERROR: 59384"},
+        {"world and facing both zero", 0, 3, 3, 0, 0, "ERROR: 50000"},
+        {"world and column", 9, 999, 3, 2, 0, "ERROR: 52635"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        world = c.world;
+        p.x = c.x;
+        p.y = c.y;
+        p.dir = c.dir;
+        p.score = c.score;
+        make_save();
+        load_save();
+        EXPECT_NE(save_faults(), 0u);
+        press(KEY_ESC);
+        EXPECT_EQ(cgs(), 0);
+        release_all();
+        EXPECT_TRUE(shows(c.error, 200, 100, red, blue));
+        EXPECT_TRUE(shows("The gamesave is corrupt!", 300, 200, red, blue));
+        bool nl = true;
+        auto l = lines("Settings/savegame.svg", &nl);
+        EXPECT_EQ(l, (std::vector<std::string>{"The gamesave was corrupt!", "Your data has been deleted!"}));
+        EXPECT_FALSE(nl);
+    }
+
+    // A first start: no file, zero stored values; then the notice: still rejected.
+    wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
+    fs::remove("Settings/savegame.svg");
+    load_save();
+    EXPECT_NE(save_faults(), 0u);
+    write("Settings/savegame.svg", "The gamesave was corrupt!\nYour data has been deleted!");
+    load_save();
+    EXPECT_NE(save_faults(), 0u);
+
+    // Numbers too large to read, or ones whose unscrambling overflows, are rejected safely.
+    write("Settings/savegame.svg", "99999999999999999999\n2147483647\n-2147483648\n5\n-2147483648\n");
+    wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
+    load_save();
+    EXPECT_NE(save_faults(), 0u);
+    EXPECT_EQ(wbuf, 0);  // the unreadable first value left it alone, and stopped the rest
+    EXPECT_EQ(xbuf, 0);
+    write("Settings/savegame.svg", "-2147483648\n-2147483648\n2147483647\n-2147483648\n2147483647\n");
+    load_save();
+    EXPECT_NE(save_faults(), 0u);
+
+    // A sound save passes.
+    world = 3;
+    p.x = 100;
+    p.y = 20;
+    p.dir = 1;
+    p.score = 4321;
+    make_save();
+    load_save();
+    EXPECT_EQ(save_faults(), 0u);
+}
+
+TEST_F(Files, SaveAndQuitFromThePauseScreenKeepsTheWorldStart) {
+    // A new game in world 1, paused at once and left with "2. Save and Quit".
+    world = 1;
+    menu = 6;
+    drawmen = 0;
+    p.score = 999;
+    press(KEY_ENTER);
+    press(KEY_2);
+    EXPECT_EQ(world1_init(), 5);
+    EXPECT_EQ(menu, 1);
+    EXPECT_EQ(w1c, 10);
+    EXPECT_EQ(drawmen, 1);
+    release_all();
+    world = p.x = p.y = p.dir = p.score = 0;
+    load_save();
+    EXPECT_EQ(save_faults(), 0u);
+    EXPECT_EQ(world, 1);
+    EXPECT_EQ(p.x, 1);
+    EXPECT_EQ(p.y, 16);
+    EXPECT_EQ(p.dir, 2);
+    EXPECT_EQ(p.score, 0);
+}
+
+TEST_F(Files, DyingOnSpikesLeadsToTheRetryScreen) {
+    // World 1 above the spikes of row 20 at column 6; "3.Quit w/o Saving" held.
+    p.x = 6;
+    p.y = 17;
+    p.dir = 2;
+    for (bot* b : bots) b->dead = 1;
+    w1c = 0;
+    press(KEY_3);
+    world1_loop();
+    EXPECT_EQ(p.y, 20);
+    EXPECT_EQ(p.dead, 1);
+    EXPECT_EQ(w1c, -1);
+    EXPECT_TRUE(shows("YOU DIED!!", 200, 105, makecol(255, 0, 0), makecol(0, 0, 0)));
+}
+
+}  // namespace
