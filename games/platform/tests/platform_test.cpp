@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -694,6 +695,21 @@ TEST_F(Files, SoundSettingRoundTripsAndAnythingElseMeansOff) {
     mute = 1;
     get_cfg();
     EXPECT_EQ(mute, -1);
+}
+
+TEST_F(Files, TheInstalledSettingFileTurnsTheSoundOn) {
+    const char* root = std::getenv("BC_COLLECTION");
+    ASSERT_NE(root, nullptr);
+    fs::path cfg = fs::path(root) / "Resources/Games/Tobbin/Settings/Tobbin.cfg";
+    ASSERT_TRUE(fs::exists(cfg)) << cfg;
+    fs::copy_file(cfg, "Settings/Tobbin.cfg", fs::copy_options::overwrite_existing);
+    mute = -1;
+    get_cfg();
+    EXPECT_EQ(mute, 1);
+    auto l = lines("Settings/Tobbin.cfg");
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[1].size(), 29u);
+    EXPECT_EQ(l[3].size(), 32u);
 }
 
 TEST_F(Files, SaveRoundTripsEveryValue) {
