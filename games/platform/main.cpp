@@ -240,11 +240,13 @@ int main() {
     install_timer();
     if (install_keyboard() != 0) {
         allegro_message("ERROR: 09374");
+        std::fprintf(stderr, "Tobbin: cannot install the keyboard\n");
         return 1;
     }
     install_mouse();
     if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != 0) {
         allegro_message("ERROR: 05843");
+        std::fprintf(stderr, "Tobbin: cannot install sound: %s\n", allegro_error);
         return 1;
     }
     set_color_depth(32);
