@@ -66,7 +66,7 @@ unsigned save_faults() {
     unsigned f = 0;
     if (world < 1 || world > 4) f |= BAD_WORLD;
     if (p.dir != 1 && p.dir != 2) f |= BAD_DIR;
-    if (p.x < 0 || p.x > MAX_COLUMN || p.y < 0 || p.y > MAX_ROW) f |= BAD_CELL;
+    if (p.x < MIN_COLUMN || p.x > MAX_COLUMN || p.y < MIN_ROW || p.y > MAX_ROW) f |= BAD_CELL;
     if (p.score < 0 || p.score > SCORE_CAP) f |= BAD_SCORE;
     return f;
 }

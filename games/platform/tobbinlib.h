@@ -135,8 +135,10 @@ void decrypt();
 void make_save();
 
 // In main: the menu, the two files and the program flow.
-// What the load test accepts of a saved game.
-constexpr int MAX_COLUMN = 159, MAX_ROW = 40, SCORE_CAP = 100000000;
+// What the load test accepts of a saved game: every cell of every map and a
+// margin around it, since the hero can stand just outside a map's cells.
+constexpr int MIN_COLUMN = -80, MAX_COLUMN = 239, MIN_ROW = -40, MAX_ROW = 80;
+constexpr int SCORE_CAP = 100000000;
 // The load test's failed checks, as bits.
 enum { BAD_WORLD = 1, BAD_DIR = 2, BAD_CELL = 4, BAD_SCORE = 8 };
 

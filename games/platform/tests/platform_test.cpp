@@ -750,13 +750,13 @@ TEST_F(Files, CorruptSavesAreRejectedShownAndReplaced) {
         const char* error;  // the code left visible
     } cases[] = {
         {"world out of range", 5, 3, 3, 2, 0, "ERROR: 59273"},
-        {"column out of range", 1, 160, 3, 2, 0, "ERROR: 52635"},
-        {"row out of range", 1, 3, -1, 2, 0, "ERROR: 52635"},
+        {"column out of range", 1, MAX_COLUMN + 1, 3, 2, 0, "ERROR: 52635"},
+        {"row out of range", 1, 3, MIN_ROW - 1, 2, 0, "ERROR: 52635"},
         {"facing out of range", 1, 3, 3, 3, 0, "ERROR: 56345"},
         {"score only", 2, 3, 3, 1, -1, "ERROR: 59384"},
         {"score over the cap", 2, 3, 3, 1, SCORE_CAP + 1, "ERROR: 59384"},
         {"world and facing both zero", 0, 3, 3, 0, 0, "ERROR: 50000"},
-        {"world and column", 9, 999, 3, 2, 0, "ERROR: 52635"},
+        {"world and column", 9, MIN_COLUMN - 1, 3, 2, 0, "ERROR: 52635"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -799,15 +799,17 @@ TEST_F(Files, CorruptSavesAreRejectedShownAndReplaced) {
     load_save();
     EXPECT_NE(save_faults(), 0u);
 
-    // A sound save passes.
-    world = 3;
-    p.x = 100;
-    p.y = 20;
-    p.dir = 1;
-    p.score = 4321;
-    make_save();
-    load_save();
-    EXPECT_EQ(save_faults(), 0u);
+    // Sound saves pass: every cell of every map, and just beside the map.
+    for (auto [x, y] : {std::pair{100, 20}, {0, 0}, {159, 40}, {-1, 12}, {3, -3}}) {
+        world = 3;
+        p.x = x;
+        p.y = y;
+        p.dir = 1;
+        p.score = 4321;
+        make_save();
+        load_save();
+        EXPECT_EQ(save_faults(), 0u) << x << "," << y;
+    }
 }
 
 TEST_F(Files, SaveAndQuitFromThePauseScreenKeepsTheWorldStart) {
