@@ -59,6 +59,9 @@ void stop_sfx(SAMPLE* s) {
 bool load_media() {
     credscrn = create_bitmap(640, 720);
     buffer = create_bitmap(640, 480);
+    // The credits clear only their first 700 rows; the rest must not show
+    // whatever the allocation held.
+    if (credscrn) clear_to_color(credscrn, makecol(0, 0, 0));
     pship1 = load_bitmap("Graphics/p1s.bmp", nullptr);
     pship2 = load_bitmap("Graphics/p2s.bmp", nullptr);
     bship1 = load_bitmap("Graphics/l1bt.bmp", nullptr);

@@ -747,4 +747,57 @@ TEST_F(Corvahl, LongRandomPlayKeepsItsInvariants) {
     ovom = false;
 }
 
+// ---------------------------------------------------------------- menu and loop
+
+TEST_F(Corvahl, MenuButtonsAreHitInsideTheirEdgesOnly) {
+    struct Case {
+        int x, y, b, menu_after;
+    } cases[] = {{360, 70, 1, 7},  {360, 70, 0, 1},  {300, 70, 1, 1},  {301, 41, 1, 7}, {360, 40, 1, 1},
+                 {419, 99, 1, 7},  {420, 70, 1, 1},  {360, 180, 1, 6}, {500, 180, 1, 9}, {70, 40, 1, 0},
+                 {10, 40, 1, 1},   {200, 200, 1, 1}};
+    for (const Case& c : cases) {
+        menu = 1;
+        mouse_x = c.x;
+        mouse_y = c.y;
+        mouse_b = c.b;
+        main_menu();
+        EXPECT_EQ(menu, c.menu_after) << c.x << "," << c.y;
+    }
+    menu = 1;
+    mute = 1;
+    drawmen = 0;
+    mouse_x = 360;
+    mouse_y = 420;
+    mouse_b = 1;
+    main_menu();
+    EXPECT_EQ(mute, -1);
+    EXPECT_EQ(drawmen, 1);
+    mendraw();
+    EXPECT_EQ(drawmen, 0);
+    EXPECT_TRUE(pixel_is(310, 420, 100, 100, 100));  // the sound button
+    EXPECT_TRUE(pixel_is(310, 80, 255, 0, 0));
+    EXPECT_TRUE(pixel_is(20, 60, 200, 0, 0));
+    main_menu();
+    EXPECT_EQ(mute, 1);
+    mouse_b = 0;
+}
+
+TEST_F(Corvahl, OnePlayerGameEndsWhenTheShipIsDestroyedAndScoresSurvival) {
+    mode = 1;
+    opmode_init();
+    p1.health = 0;
+    p1.htim = 5;  // no regeneration before the check
+    secs1 = 3;
+    exec_loop = te + 1;  // one clock count is due
+    press(KEY_ESC);      // leaves the end screen at once
+    opmode_loop();
+    EXPECT_TRUE(con);
+    EXPECT_EQ(drawmen, 1);
+    EXPECT_EQ(p1.score, 1500);
+    EXPECT_EQ(te, exec_loop.load());
+    EXPECT_TRUE(pixel_is(5, 5, 60, 60, 60));  // the end screen
+    EXPECT_GT(count_colour(320, 200, 72, 8, 255, 0, 0), 20);  // "GAME OVER"
+    secs1 = 0;
+}
+
 }  // namespace
