@@ -23,8 +23,9 @@ def in_game(img):
     return close(img.pixel(300, 35), GREEN, 8) and close(img.pixel(269, 24), RED, 8)
 
 
-def go_text(img):
-    return img.count(GREEN, 8, (318, 198, 40, 12))
+def countdown_text(img):
+    box = (318, 198, 40, 12)
+    return img.count(GREEN, 8, box) + img.count(RED, 8, box)
 
 
 def ship_pixels(img):
@@ -55,8 +56,9 @@ def test_spaceshooter_e2e():
             s.wait_image("the first frame of a one-player game", in_game, window=w)
         finally:
             s.xdotool("mouseup", 1)
-        s.wait_image("GO!!", lambda i: go_text(i) > 5, window=w)
-        upright = s.wait_image("play after the countdown", lambda i: go_text(i) == 0 and in_game(i), window=w)
+        s.wait_image("the countdown", lambda i: countdown_text(i) > 5, window=w)
+        upright = s.wait_image("play after the countdown",
+                               lambda i: countdown_text(i) == 0 and in_game(i), window=w)
         assert p.poll() is None
 
         # Turning: the ship's picture at the centre changes.
