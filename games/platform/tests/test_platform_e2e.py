@@ -4,7 +4,7 @@ import shutil
 import sys
 import tempfile
 
-from bcdriver import Session, close, run_test, full_stacks_env
+from bcdriver import DriverError, Session, close, run_test, full_stacks_env
 
 YELLOW = (230, 230, 40)  # menu and pause background
 GREEN = (0, 255, 0)      # the New Game box
@@ -25,6 +25,17 @@ def brick_cell(im, vc, vr):
     return im.count(BRICK, 12, (vc * 40, vr * 40, 40, 40)) > 400
 
 
+def click_until(s, w, x, y, what, predicate):
+    """The menu reads the button once per pass (and not while it redraws): click until it answers."""
+    for _ in range(5):
+        s.click(x, y, window=w, hold=0.8)
+        try:
+            return s.wait_image(what, predicate, window=w, timeout=15)
+        except DriverError:
+            pass
+    return s.wait_image(what, predicate, window=w)
+
+
 def test_tobbin():
     exe = sys.argv[1]
     # The game writes its settings and save beside it: play in a copy.
@@ -39,11 +50,8 @@ def test_tobbin():
             s.wait_image("the menu", menu_shown, window=w)
             s.shot("1_menu", window=w)
 
-            # The menu reads the button once per pass; hold it across one.
-            s.click(360, 180, window=w, hold=0.8)
-            s.wait_image("world 1's start screen",
-                         lambda im: near(im, 10, 400, (0, 0, 0)) and im.count((255, 0, 0), 10, (320, 245, 60, 8)) > 20,
-                         window=w)
+            click_until(s, w, 360, 180, "world 1's start screen",
+                        lambda im: near(im, 10, 400, (0, 0, 0)) and im.count((255, 0, 0), 10, (320, 245, 60, 8)) > 20)
             s.shot("2_world1_title", window=w)
 
             # The hero starts on (1, 16), drawn at x 280; map column 4 (a wall) sits at view column 10.
@@ -72,6 +80,11 @@ def test_tobbin():
             s.key("3", window=w, hold=0.3)
             s.wait_image("the menu again", menu_shown, window=w)
             s.click(70, 40, window=w, hold=0.8)
+            if p.poll() is None:
+                try:
+                    s.wait_exit(p, timeout=15)
+                except DriverError:
+                    s.click(70, 40, window=w, hold=0.8)
             assert s.wait_exit(p) == 0
             assert not os.path.exists(os.path.join(folder, "Settings", "savegame.svg")), "quit without saving saved"
     finally:
