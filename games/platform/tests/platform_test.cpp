@@ -835,6 +835,48 @@ TEST_F(Files, SaveAndQuitFromThePauseScreenKeepsTheWorldStart) {
     EXPECT_EQ(p.score, 0);
 }
 
+TEST_F(Files, MenuBoxesAnswerOnlyStrictlyInsideAndTheSwitchIsSaved) {
+    struct Case {
+        const char* what;
+        int x, y, want_menu;
+    } cases[] = {
+        {"Continue", 360, 70, 7},     {"Continue's left edge", 300, 70, 1}, {"New Game", 360, 180, 6},
+        {"New Game's bottom edge", 360, 210, 1}, {"Quit", 70, 40, 0},   {"Quit's right edge", 130, 40, 1},
+        {"nowhere", 200, 200, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        menu = 1;
+        mouse_x = c.x;
+        mouse_y = c.y;
+        mouse_b = 1;
+        main_menu();
+        EXPECT_EQ(menu, c.want_menu);
+        mouse_b = 0;
+        menu = 1;
+        main_menu();
+        EXPECT_EQ(menu, 1) << "without the button";
+    }
+    // The sound switch turns the sound off, redraws the menu with "unMute" and writes the file.
+    mute = 1;
+    drawmen = 0;
+    mouse_x = 360;
+    mouse_y = 420;
+    mouse_b = 1;
+    main_menu();
+    mouse_b = 0;
+    EXPECT_EQ(mute, -1);
+    EXPECT_EQ(drawmen, 1);
+    mute = 1;
+    get_cfg();
+    EXPECT_EQ(mute, -1);
+    mendraw();
+    EXPECT_EQ(drawmen, 0);
+    EXPECT_TRUE(shows("unMute", 340, 405, makecol(255, 0, 0), makecol(100, 100, 100)));
+    EXPECT_TRUE(shows("New Game", 320, 165, makecol(255, 0, 0), makecol(0, 255, 0)));
+    EXPECT_TRUE(pixel_is(200, 20, 230, 230, 40));
+}
+
 TEST_F(Files, DyingOnSpikesLeadsToTheRetryScreen) {
     // World 1 above the spikes of row 20 at column 6; "3.Quit w/o Saving" held.
     p.x = 6;
