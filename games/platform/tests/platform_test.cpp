@@ -877,6 +877,19 @@ TEST_F(Files, MenuBoxesAnswerOnlyStrictlyInsideAndTheSwitchIsSaved) {
     EXPECT_TRUE(pixel_is(200, 20, 230, 230, 40));
 }
 
+TEST_F(Files, WinnerRunsTheCreditsThenShowsTheScore) {
+    credscrn = create_bitmap(640, 700);
+    p.score = 37000;
+    drawmen = 0;
+    press(KEY_ESC);
+    winner();
+    EXPECT_EQ(scrnh, 480);  // so the next credits start alike
+    EXPECT_EQ(drawmen, 1);
+    int red = makecol(255, 0, 0), yellow = makecol(230, 230, 40);
+    EXPECT_TRUE(shows("Tobbin Master!!", 220, 240, red, yellow));
+    EXPECT_TRUE(shows("37000", 400, 200, red, makecol(0, 0, 0)));
+}
+
 TEST_F(Files, DyingOnSpikesLeadsToTheRetryScreen) {
     // World 1 above the spikes of row 20 at column 6; "3.Quit w/o Saving" held.
     p.x = 6;
