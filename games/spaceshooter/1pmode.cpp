@@ -34,23 +34,7 @@ void opmode_step() {
 }
 
 void opmode_loop() {
-    fps = 35;
-    int countd = 1;
-    while (con) {
-        if (exec_loop - te > 0 || (fps <= 22 && cycles > 150)) {
-            opmode_step();
-            cycles += 1;
-            if (key[KEY_ENTER]) con = opmode_pause();
-            if (countd == 1) {
-                opmode_countdown();
-                countd = 2;
-            }
-            te = exec_loop;
-        } else {
-            rest(1);  // wait for the clock without spinning a core
-        }
-        calc_fps();
-    }
+    tick_loop(opmode_step, opmode_pause, opmode_countdown);
     p1.score += secs1 * 500;
     opmode_after_game();
     drawmen = 1;

@@ -39,23 +39,7 @@ void tpmode_step() {
 }
 
 void tpmode_loop() {
-    fps = 35;
-    int countd = 1;
-    while (con) {
-        if (exec_loop - te > 0 || (fps <= 22 && cycles > 150)) {
-            tpmode_step();
-            cycles += 1;
-            if (key[KEY_ENTER]) con = tpmode_pause();
-            if (countd == 1) {
-                tpmode_countdown();
-                countd = 2;
-            }
-            te = exec_loop;
-        } else {
-            rest(1);  // wait for the clock without spinning a core
-        }
-        calc_fps();
-    }
+    tick_loop(tpmode_step, tpmode_pause, tpmode_countdown);
     p1.score += secs1 * 500;
     p2.score += secs2 * 500;
     tpmode_after_game();

@@ -97,6 +97,30 @@ int opmode_pause();
 int tpmode_pause();
 void opmode_countdown();
 void tpmode_countdown();
+
+// The modes' shared loop: one step per tick of the logic clock (or at once
+// when the frame rate has sunk), Enter pauses, the countdown follows the
+// first step; between ticks it waits without spinning a core.
+template <class Step>
+void tick_loop(Step step, int (*pause_fn)(), void (*countdown)()) {
+    fps = 35;
+    int countd = 1;
+    while (con) {
+        if (exec_loop - te > 0 || (fps <= 22 && cycles > 150)) {
+            step();
+            cycles += 1;
+            if (key[KEY_ENTER]) con = pause_fn();
+            if (countd == 1) {
+                countdown();
+                countd = 2;
+            }
+            te = exec_loop;
+        } else {
+            rest(1);
+        }
+        calc_fps();
+    }
+}
 void opmode_after_game();
 void tpmode_after_game();
 void pvp_after_game(int w);

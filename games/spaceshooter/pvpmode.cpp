@@ -50,25 +50,9 @@ int pvpmode_step(bool& play) {
 }
 
 void pvpmode_loop() {
-    fps = 35;
-    int countd = 1;
     int winner = 0;
     bool play = false;
-    while (con) {
-        if (exec_loop - te > 0 || (fps <= 22 && cycles > 150)) {
-            winner = pvpmode_step(play);
-            cycles += 1;
-            if (key[KEY_ENTER]) con = tpmode_pause();
-            if (countd == 1) {
-                tpmode_countdown();
-                countd = 2;
-            }
-            te = exec_loop;
-        } else {
-            rest(1);  // wait for the clock without spinning a core
-        }
-        calc_fps();
-    }
+    tick_loop([&] { winner = pvpmode_step(play); }, tpmode_pause, tpmode_countdown);
     con = true;
     ovom = false;
     pvp_after_game(winner);
