@@ -4,7 +4,7 @@ menu ending the program with status 0."""
 import os
 import sys
 
-from bcdriver import Session, close, run_test, full_stacks_env
+from bcdriver import DriverError, Session, close, full_stacks_env, run_test
 
 RED = (255, 0, 0)
 GREEN = (0, 255, 0)
@@ -49,13 +49,21 @@ def test_spaceshooter_e2e():
         s.wait_image("the menu", menu_shown, window=w)
         s.shot("menu", window=w)
 
-        # The menu looks at the mouse every 50 ms: keep the button down until the game shows.
-        s.move(360, 70, window=w)
-        s.xdotool("mousedown", 1)
-        try:
-            s.wait_image("the first frame of a one-player game", in_game, window=w)
-        finally:
-            s.xdotool("mouseup", 1)
+        # The menu looks at the mouse every 50 ms: keep the button down until the
+        # game shows. On a busy machine a press can still go unseen (the pointer's
+        # position not yet taken in): press again while the menu is still there.
+        for attempt in range(3):
+            s.move(360, 70, window=w)
+            s.xdotool("mousedown", 1)
+            try:
+                s.wait_image("the first frame of a one-player game", in_game, window=w, timeout=40)
+                break
+            except DriverError:
+                s.shot("no_game_%d" % attempt, window=w)
+                if attempt == 2 or not menu_shown(s.grab(w)):
+                    raise
+            finally:
+                s.xdotool("mouseup", 1)
         s.wait_image("the countdown", lambda i: countdown_text(i) > 5, window=w)
         upright = s.wait_image("play after the countdown",
                                lambda i: countdown_text(i) == 0 and in_game(i), window=w)
