@@ -232,6 +232,22 @@ class Session:
         time.sleep(hold)
         self.xdotool("mouseup", 1)
 
+    def point_drawn(self, x, y, window):
+        """Moves the pointer to (x, y) in a program that draws its own pointer
+        (Allegro's show_mouse) and waits until the program has drawn it there,
+        so that a press that follows is read at this place, not an older one.
+        The pointer must not stand there already."""
+        base = self.grab(window)
+        nudge = [0]
+
+        def drawn():
+            nudge[0] ^= 1
+            self.move(x + nudge[0], y, window)
+            img = self.grab(window)
+            return any(img.pixel(i, j) != base.pixel(i, j)
+                       for j in range(y + 2, min(y + 14, img.height)) for i in range(x + 2, min(x + 8, img.width)))
+        self.wait_for("the program's pointer at (%d, %d)" % (x, y), drawn, interval=0.2)
+
     # -- pictures ---------------------------------------------------------
     def grab(self, window=None):
         """The screen (or a window's area of it) as an Image."""

@@ -27,6 +27,7 @@ def brick_cell(im, vc, vr):
 
 def click_until(s, w, x, y, what, predicate):
     """The menu reads the button once per pass (and not while it redraws): click until it answers."""
+    s.point_drawn(x, y, window=w)
     for _ in range(5):
         s.click(x, y, window=w, hold=0.8)
         try:
@@ -79,6 +80,7 @@ def test_tobbin():
             # "3. Quit w/o Saving" goes back to the menu; Quit there ends the game.
             s.key("3", window=w, hold=0.3)
             s.wait_image("the menu again", menu_shown, window=w)
+            s.point_drawn(70, 40, window=w)
             s.click(70, 40, window=w, hold=0.8)
             if p.poll() is None:
                 try:

@@ -49,11 +49,11 @@ def test_spaceshooter_e2e():
         s.wait_image("the menu", menu_shown, window=w)
         s.shot("menu", window=w)
 
+        s.point_drawn(360, 70, window=w)  # on "1 Player"
+
         # The menu looks at the mouse every 50 ms: keep the button down until the
-        # game shows. On a busy machine a press can still go unseen (the pointer's
-        # position not yet taken in): press again while the menu is still there.
+        # game shows; press again while the menu is still there.
         for attempt in range(3):
-            s.move(360, 70, window=w)
             s.xdotool("mousedown", 1)
             try:
                 s.wait_image("the first frame of a one-player game", in_game, window=w, timeout=40)
@@ -90,7 +90,7 @@ def test_spaceshooter_e2e():
         s.shot("game_over", window=w)
         hold_until(s, w, "Escape", "the menu again", menu_shown)
 
-        s.move(70, 40, window=w)
+        s.point_drawn(70, 40, window=w)  # on "Quit"
         s.xdotool("mousedown", 1)
         try:
             assert s.wait_exit(p) == 0
