@@ -20,6 +20,17 @@ BITMAP *buffer, *author, *title, *usaflag, *ussrflag, *missle;
 BITMAP *pwup1, *pwup2, *pwup3, *pwup4, *pwup5, *pwup6, *pwup7, *pwup8, *las;
 SAMPLE *back1, *start, *paused, *hitflag, *lose, *plsht, *powsound;
 
+std::function<void(int)> wait_ms = [](int ms) { rest(ms); };
+std::function<void(sound_op, SAMPLE*, int, int, int, int)> sound =
+    [](sound_op op, SAMPLE* s, int vol, int pan, int freq, int loop) {
+        if (!s) return;
+        switch (op) {
+            case sound_op::play: play_sample(s, vol, pan, freq, loop); break;
+            case sound_op::adjust: adjust_sample(s, vol, pan, freq, loop); break;
+            case sound_op::stop: stop_sample(s); break;
+        }
+    };
+
 namespace {
 
 // Allegro crashes on NULL pictures and samples; a file that did not load
@@ -37,13 +48,13 @@ void sprite_vh(BITMAP* dst, BITMAP* s, int x, int y) {
     if (dst && s) draw_sprite_vh_flip(dst, s, x, y);
 }
 void play(SAMPLE* s, int vol, int pan, int freq, int loop) {
-    if (s) play_sample(s, vol, pan, freq, loop);
+    sound(sound_op::play, s, vol, pan, freq, loop);
 }
 void adjust(SAMPLE* s, int vol, int pan, int freq, int loop) {
-    if (s) adjust_sample(s, vol, pan, freq, loop);
+    sound(sound_op::adjust, s, vol, pan, freq, loop);
 }
 void stop(SAMPLE* s) {
-    if (s) stop_sample(s);
+    sound(sound_op::stop, s, 0, 0, 0, 0);
 }
 void fill(int x1, int y1, int x2, int y2, int colour) {
     if (buffer) rectfill(buffer, x1, y1, x2, y2, colour);
@@ -269,7 +280,7 @@ int nap_ms() {
 
 bool nap() {
     if (key[KEY_ENTER] && pause()) return true;
-    rest(nap_ms());
+    wait_ms(nap_ms());
     return false;
 }
 
@@ -282,7 +293,7 @@ bool pause() {
     textout_ex(screen, font, "Press ESC to quit", 300, 265, yellow(), bg);
     for (;;) {
         if (key[KEY_C]) break;
-        rest(3);
+        wait_ms(3);
         if (key[KEY_ESC]) return true;
     }
     adjust(back1, 255, 128, 1000, 1);
@@ -329,15 +340,15 @@ void credits() {
     int blue = makecol(0, 0, 255), red = makecol(255, 0, 0);
     sprite(screen, author, 0, 0);
     textout_ex(screen, font, "Developed by", 300, 50, blue, red);
-    rest(3500);
+    wait_ms(3500);
     clear_to_color(screen, makecol(155, 0, 0));
     textout_ex(screen, font, "In the Allegro game library", 400, 300, blue, red);
-    rest(2500);
+    wait_ms(2500);
     clear_to_color(screen, makecol(155, 0, 0));
     textout_ex(screen, font, "Using Forgebench", 200, 100, blue, red);
-    rest(2500);
+    wait_ms(2500);
     sprite(screen, title, 0, 0);
-    rest(3500);
+    wait_ms(3500);
 }
 
 bool instructions() {
@@ -378,7 +389,7 @@ bool instructions() {
         if (key[KEY_ESC]) return true;
         if (key[KEY_1]) p1.flag = 1;
         if (key[KEY_2]) p1.flag = 2;
-        rest(10);
+        wait_ms(10);
     }
     return false;
 }
@@ -392,9 +403,9 @@ void end_screen(int cx, int cy, const char* headline, int hx, int hy) {
     play(lose, 255, 128, 1000, 0);
     for (int radius = 10; radius <= 300; ++radius) {
         circlefill(screen, cx, cy, radius, yellow());
-        rest(6);
+        wait_ms(6);
     }
-    rest(600);
+    wait_ms(600);
     play(start, 200, 128, 1000, 0);
 
     int blue = makecol(0, 0, 255), red = makecol(255, 0, 0);
@@ -410,7 +421,7 @@ void end_screen(int cx, int cy, const char* headline, int hx, int hy) {
     while (con != 0) {
         if (key[KEY_A]) con = 0;
         if (key[KEY_Q]) return;
-        rest(10);
+        wait_ms(10);
     }
 }
 
@@ -420,10 +431,10 @@ void explode() { end_screen(boomx, boomy, "You shot the missle dumbass!!!", 230,
 void win() { end_screen(bl.x, bl.y, "YOU WON!!!", 240, 210); }
 void after_game() { end_screen(bl.x, bl.y, nullptr, 0, 0); }
 
-int run() {
+bool start_up() {
     if (allegro_init() != 0) {
         std::fprintf(stderr, "Rallix War: cannot start Allegro (is there a display?)\n");
-        return 1;
+        return false;
     }
     install_timer();
     install_keyboard();
@@ -431,7 +442,7 @@ int run() {
     set_color_depth(32);
     if (set_gfx_mode(GFX_AUTODETECT, 640, 480, 0, 0) != 0) {
         std::fprintf(stderr, "Rallix War: cannot open a 640x480 screen: %s\n", allegro_error);
-        return 1;
+        return false;
     }
 
     author = load_bitmap("Graphics/author.bmp", nullptr);
@@ -458,9 +469,12 @@ int run() {
     buffer = create_bitmap(640, 480);
     if (!buffer) {
         std::fprintf(stderr, "Rallix War: out of memory for the back buffer\n");
-        return 1;
+        return false;
     }
+    return true;
+}
 
+int play_all() {
     play(start, 200, 128, 1000, 1);
     credits();
     if (instructions()) return 0;
@@ -476,7 +490,7 @@ int run() {
         for (;;) {
             if (key[KEY_P]) break;
             if (key[KEY_ESC]) return 0;
-            rest(10);
+            wait_ms(10);
         }
         stop(start);
         clear_to_color(buffer, makecol(0, 0, 0));
@@ -495,5 +509,7 @@ int run() {
         if (con != 0) return 0;
     }
 }
+
+int run() { return start_up() ? play_all() : 1; }
 
 }  // namespace rallix

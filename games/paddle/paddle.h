@@ -3,6 +3,8 @@
 #pragma once
 #include <allegro.h>
 
+#include <functional>
+
 // allegro.h brings in POSIX pause(), so the game keeps its names in here.
 namespace rallix {
 
@@ -35,6 +37,13 @@ extern BITMAP *buffer, *author, *title, *usaflag, *ussrflag, *missle;
 extern BITMAP *pwup1, *pwup2, *pwup3, *pwup4, *pwup5, *pwup6, *pwup7, *pwup8, *las;
 extern SAMPLE *back1, *start, *paused, *hitflag, *lose, *plsht, *powsound;
 
+// Every wait and every sound of the program passes through these, so that
+// its whole flow can run without a display, a timer or a sound card. They
+// start as Allegro's rest() and its sample calls (which skip a NULL sample).
+enum class sound_op { play, adjust, stop };
+extern std::function<void(int ms)> wait_ms;
+extern std::function<void(sound_op, SAMPLE*, int vol, int pan, int freq, int loop)> sound;
+
 // The play field, one call per step of a frame.
 void move_player();
 void move_bot();
@@ -60,6 +69,8 @@ bool instructions();   // true when the player quit
 void explode();
 void win();
 void after_game();
+bool start_up();       // library, screen, pictures and sounds; false if it cannot run
+int play_all();        // from the opening music to the end; the exit status
 int run();             // the whole program; its exit status
 
 }  // namespace rallix
