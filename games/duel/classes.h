@@ -2,6 +2,7 @@
 #pragma once
 #include <allegro.h>
 
+#include <functional>
 #include <vector>
 
 class character {
@@ -71,3 +72,8 @@ void step_frame(player& p, bot& b, bool& bot_turn);
 void draw_frame(BITMAP* buffer, player& p, bot& b);
 // True while play goes on; on a beaten side, asks to play again.
 bool checkwin(player& p, bot& b);
+// Frames until Esc, or N at the prompt; the bot steps in the first.
+void play_duel(BITMAP* buffer, player& p, bot& b);
+// Every wait of the game passes through this, so that tests can run its
+// frames and its prompt without a timer. It starts as Allegro's rest().
+extern std::function<void(int ms)> wait_ms;

@@ -5,6 +5,8 @@
 
 #include "classes.h"
 
+std::function<void(int)> wait_ms = [](int ms) { rest(ms); };
+
 void step_frame(player& p, bot& b, bool& bot_turn) {
     p.move();
     if (bot_turn) {
@@ -56,7 +58,19 @@ bool checkwin(player& p, bot& b) {
             return true;
         }
         if (key[KEY_N]) return false;
-        rest(1);
+        // The player may think a while: rest between polls, not spin.
+        wait_ms(10);
+    }
+}
+
+void play_duel(BITMAP* buffer, player& p, bot& b) {
+    bool bot_turn = true;
+    while (!key[KEY_ESC]) {
+        step_frame(p, b, bot_turn);
+        if (!checkwin(p, b)) break;
+        draw_frame(buffer, p, b);
+        draw_sprite(screen, buffer, 0, 0);
+        wait_ms(5);
     }
 }
 
@@ -91,15 +105,7 @@ int main() {
     player p(20, 20, 1, 51, 1000, 35, sprites);
     bot b(600, 400, 3, 50, 500, 15, sprites);
     if (music && sound) play_sample(music, 255, 128, 1000, 1);
-    bool bot_turn = true;
-
-    while (!key[KEY_ESC]) {
-        step_frame(p, b, bot_turn);
-        if (!checkwin(p, b)) break;
-        draw_frame(buffer, p, b);
-        draw_sprite(screen, buffer, 0, 0);
-        rest(5);
-    }
+    play_duel(buffer, p, b);
 
     if (music && sound) stop_sample(music);
     // Freed so that leak checks see only the library's own allocations.

@@ -1,5 +1,7 @@
 // The duel's rules, run frame by frame on Allegro's memory screen.
 #include <climits>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -8,16 +10,34 @@
 
 namespace {
 
+// Thrown when the game waits far longer than a player would: a key that
+// it should have seen was not.
+struct runaway : std::runtime_error {
+    runaway() : std::runtime_error("still waiting after 5000 waits") {}
+};
+
 class Duel : public bc_test::AllegroHeadless {
 protected:
     void SetUp() override {
         AllegroHeadless::SetUp();
         bullets.clear();
+        saved_wait = wait_ms;
+        // Every wait of the game becomes a step of a script that holds keys.
+        wait_ms = [this](int ms) {
+            waits.push_back(ms);
+            if (waits.size() > 5000) throw runaway{};
+            if (script) script(int(waits.size()));
+        };
     }
     void TearDown() override {
+        wait_ms = saved_wait;
         bullets.clear();
         AllegroHeadless::TearDown();
     }
+
+    std::vector<int> waits;
+    std::function<void(int n)> script;  // n counts the waits from 1
+    std::function<void(int)> saved_wait;
 
     BITMAP* none[4] = {nullptr, nullptr, nullptr, nullptr};
     player p{20, 20, 1, 51, 1000, 35, none};
@@ -411,6 +431,68 @@ TEST_F(Duel, FrameShowsFieldBulletsBothCharactersAndTheDisplay) {
     EXPECT_EQ(count_colour(100, 100, 32, 32, 255, 255, 255), 32 * 32);
     EXPECT_EQ(count_colour(400, 300, 32, 32, 255, 255, 255), 32 * 32);
     for (BITMAP* s : pics) destroy_bitmap(s);
+}
+
+// ---- the program's waits --------------------------------------------
+
+TEST_F(Duel, PromptRestsTenMsBetweenPollsAndOnlyYOrNEndIt) {
+    struct {
+        const char* what;
+        std::vector<std::pair<int, int>> press_at;  // (wait, key)
+        bool goes_on;
+        size_t polls;
+    } cases[] = {
+        {"N after a while", {{5, KEY_N}}, false, 5},
+        {"Y after a while", {{3, KEY_Y}}, true, 3},
+        {"Esc held, then Y", {{1, KEY_ESC}, {40, KEY_Y}}, true, 40},
+    };
+    for (const auto& c : cases) {
+        release_all();
+        waits.clear();
+        p.health = 0;
+        script = [&](int n) {
+            for (auto [at, k] : c.press_at)
+                if (n == at) press(k);
+        };
+        EXPECT_EQ(checkwin(p, b), c.goes_on) << c.what;
+        EXPECT_EQ(waits, std::vector<int>(c.polls, 10)) << c.what;
+    }
+}
+
+TEST_F(Duel, FramesRestFiveMsUntilEscOrNAtThePrompt) {
+    struct {
+        const char* what;
+        bool beat_the_bot;  // by a bullet on it in the first frame
+        int key_at_first_wait;
+        std::vector<int> want_waits;
+        int want_px;
+    } cases[] = {
+        {"Esc after three frames", false, 0, {5, 5, 5}, 23},
+        {"N at the prompt", true, KEY_N, {10}, 21},
+        {"Y at the prompt, then Esc", true, KEY_Y, {10, 5, 5, 5}, 12},
+    };
+    for (const auto& c : cases) {
+        release_all();
+        waits.clear();
+        bullets.clear();
+        player pl{20, 20, 1, 51, 1000, 35, none};
+        bot bt{600, 400, 3, c.beat_the_bot ? 5 : 50, 500, 15, none};
+        if (c.beat_the_bot) bullets = {bullet(616, 416, 0)};
+        press(KEY_RIGHT);
+        script = [&](int n) {
+            if (n == 1 && c.key_at_first_wait) press(c.key_at_first_wait);
+            if (n == 2 && c.key_at_first_wait == KEY_Y) {
+                // Play went on in the same frame, from the new places.
+                EXPECT_EQ(pl.x, 10) << c.what;
+                EXPECT_EQ(bt.x, 600) << c.what;
+                release(KEY_Y);
+            }
+            if (n == int(c.want_waits.size())) press(KEY_ESC);
+        };
+        play_duel(screen, pl, bt);
+        EXPECT_EQ(waits, c.want_waits) << c.what;
+        EXPECT_EQ(pl.x, c.want_px) << c.what;
+    }
 }
 
 }  // namespace
