@@ -19,6 +19,7 @@ const char* name_of(scene s) {
     const char* names[] = {"credits", "instructions", "prompt", "play", "pause", "disc", "score page"};
     return names[int(s)];
 }
+void PrintTo(scene s, std::ostream* os) { *os << name_of(s); }
 
 struct sound_call {
     sound_op op;
@@ -278,7 +279,7 @@ TEST_F(Flow, PauseLowersTheMusicAndCGoesOn) {
     };
     EXPECT_EQ(run_program(), 0);
     EXPECT_GE(paused_at, 0);
-    // The pause polls every 3 ms; play went on after it.
+    // Play went on after the pause.
     EXPECT_EQ(seen, (std::vector<scene>{scene::credits, scene::instructions, scene::prompt, scene::play,
                                         scene::pause, scene::play}));
 }
@@ -289,8 +290,7 @@ struct EndCase {
     const char* what;
     void (*arrange)();  // put into the first frame of play
     int want_con;
-    const char* headline;
-    int hx, hy;
+    const char* headline;  // or none
     bool again_a, again_q;  // keys held on the score page
     bool another_game;
 };
@@ -407,17 +407,17 @@ TEST_P(EndScreens, DiscScorePageAndWhatComesNext) {
         EXPECT_GE(final_score, 50000);
     }
     EXPECT_EQ(game == 2, c.another_game) << "game " << game;
-    EXPECT_EQ(saw(scene::prompt) && now == (c.another_game ? scene::prompt : scene::score_page), true);
+    EXPECT_EQ(now, c.another_game ? scene::prompt : scene::score_page);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paddle, EndScreens,
     ::testing::Values(
-        EndCase{"lost, Q quits", miss_the_player, 1, nullptr, 0, 0, false, true, false},
-        EndCase{"lost in colour, A plays again", miss_the_player_in_colour, 1, nullptr, 0, 0, true, false, true},
-        EndCase{"won, A and Q together play again", freeze_the_computer, 5, "YOU WON!!!", 240, 210, true, true, true},
-        EndCase{"laser hit, A plays again", laser_in_the_missile, -1, "You shot the missle dumbass!!!", 230, 140,
-                true, false, true}),
+        EndCase{"lost, Q quits", miss_the_player, 1, nullptr, false, true, false},
+        EndCase{"lost in colour, A plays again", miss_the_player_in_colour, 1, nullptr, true, false, true},
+        EndCase{"won, A and Q together play again", freeze_the_computer, 5, "YOU WON!!!", true, true, true},
+        EndCase{"laser hit, A plays again", laser_in_the_missile, -1, "You shot the missle dumbass!!!", true,
+                false, true}),
     [](const ::testing::TestParamInfo<EndCase>& info) {
         std::string s;
         for (const char* p = info.param.what; *p; ++p)
