@@ -18,11 +18,13 @@ function(bc_assets)
   add_custom_target(${A_SET}_assets ALL DEPENDS "${stamp}")
 endfunction()
 
-# bc_game(TARGET <cmake target> NAME <Game> SOURCES ... [ASSETS <set>])
+# bc_game(TARGET <cmake target> NAME <Game> SOURCES ... [ASSETS <set>] [KEEP <name>...])
 # Builds "Resources/Games/<Game>/<Game>.exe" in the collection with its
-# generated pictures and sounds beside it, and installs both.
+# generated pictures and sounds beside it, and installs both. KEEP names
+# files or folders of the game's folder that the install leaves out (the
+# player's own files; the game installs them itself).
 function(bc_game)
-  cmake_parse_arguments(G "" "TARGET;NAME;ASSETS" "SOURCES" ${ARGN})
+  cmake_parse_arguments(G "" "TARGET;NAME;ASSETS" "SOURCES;KEEP" ${ARGN})
   set(dir "Resources/Games/${G_NAME}")
   add_executable(${G_TARGET} ${G_SOURCES})
   target_link_libraries(${G_TARGET} PRIVATE PkgConfig::ALLEGRO Threads::Threads)
@@ -34,8 +36,12 @@ function(bc_game)
     add_dependencies(${G_TARGET} ${G_ASSETS}_assets)
   endif()
   install(TARGETS ${G_TARGET} RUNTIME DESTINATION "${dir}")
+  set(keep "")
+  foreach(k ${G_KEEP})
+    list(APPEND keep PATTERN "${k}" EXCLUDE)
+  endforeach()
   install(DIRECTORY "${BC_COLLECTION}/${dir}/" DESTINATION "${dir}"
-          USE_SOURCE_PERMISSIONS PATTERN "*.exe" EXCLUDE)
+          USE_SOURCE_PERMISSIONS PATTERN "*.exe" EXCLUDE ${keep})
 endfunction()
 
 # bc_gtest(NAME <test> SOURCES ... [LIBS ...] [LABELS ...] [XVFB])

@@ -1,0 +1,35 @@
+# Installs the collection, plays the player's part (a saved game, a changed
+# sound setting), installs again over it and checks that both survived.
+# Run with -DBUILD=<build folder> -DWORK=<scratch folder> -P.
+set(settings "${WORK}/Resources/Games/Tobbin/Settings")
+function(install_collection)
+  execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${WORK}"
+                  RESULT_VARIABLE rc OUTPUT_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${rc}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+install_collection()
+if(NOT EXISTS "${settings}/Tobbin.cfg")
+  message(FATAL_ERROR "a fresh install has no default sound setting")
+endif()
+if(EXISTS "${settings}/savegame.svg")
+  message(FATAL_ERROR "a fresh install ships a saved game")
+endif()
+
+set(save "7\n1121\n1205\n21\n15029\n")
+set(cfg "3958\nabc\n")
+file(WRITE "${settings}/savegame.svg" "${save}")
+file(WRITE "${settings}/Tobbin.cfg" "${cfg}")
+install_collection()
+file(READ "${settings}/savegame.svg" got_save)
+file(READ "${settings}/Tobbin.cfg" got_cfg)
+file(REMOVE_RECURSE "${WORK}")
+if(NOT got_save STREQUAL save)
+  message(FATAL_ERROR "reinstalling changed the saved game: '${got_save}'")
+endif()
+if(NOT got_cfg STREQUAL cfg)
+  message(FATAL_ERROR "reinstalling changed the sound setting: '${got_cfg}'")
+endif()
