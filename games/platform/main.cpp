@@ -1,8 +1,10 @@
 // Tobbin: start-up, the mouse menu, the chain of worlds and the two files.
 #include <allegro.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "tobbinlib.h"
 #include "world1.h"
@@ -15,16 +17,6 @@ namespace tobbin {
 namespace {
 
 const int SOUND_ON_CODE = 4721, SOUND_OFF_CODE = 3958;
-
-// Deterministic filler letters of a given length.
-std::string letters(int len, unsigned seed) {
-    std::string s;
-    for (int i = 0; i < len; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        s += char('a' + (seed >> 16) % 26);
-    }
-    return s;
-}
 
 // Reads one integer into v; v keeps its value when there is none.
 void read_int(std::istream& in, int& v) {
@@ -46,10 +38,9 @@ void get_cfg() {
 }
 
 void make_cfg() {
-    std::ofstream f("Settings/Tobbin.cfg", std::ios::trunc);
-    if (!f) return;
-    f << (mute == 1 ? SOUND_ON_CODE : SOUND_OFF_CODE) << '\n';
-    f << letters(29, 5) << '\n' << letters(29, 6) << '\n' << letters(32, 7) << '\n';
+    std::string text = std::to_string(mute == 1 ? SOUND_ON_CODE : SOUND_OFF_CODE) + '\n';
+    text += filler(29, 5, false) + '\n' + filler(29, 6, false) + '\n' + filler(32, 7, false) + '\n';
+    write_whole("Settings/Tobbin.cfg", text);
 }
 
 void load_save() {
@@ -84,9 +75,8 @@ int cgs() {
     textout_ex(screen, font, "The gamesave is corrupt!", 300, 200, red, blue);
     textout_ex(screen, font, "The game cannot be played!", 290, 230, red, blue);
     textout_ex(screen, font, "Press ESC to quit", 300, 320, red, blue);
-    while (!key[KEY_ESC]) rest(5);
-    std::ofstream out("Settings/savegame.svg", std::ios::trunc);
-    if (out) out << "The gamesave was corrupt!\nYour data has been deleted!";
+    while (!key[KEY_ESC]) wait(5);
+    write_whole("Settings/savegame.svg", "The gamesave was corrupt!\nYour data has been deleted!");
     return 0;
 }
 
@@ -138,7 +128,7 @@ void mendraw() {
         textout_ex(screen, font, "unMute", 340, 405, red, grey);
     rectfill(screen, 10, 10, 130, 70, dark);
     textout_ex(screen, font, "Quit", 50, 30, black, dark);
-    rest(500);
+    wait(500);
     drawmen = 0;
 }
 
@@ -171,7 +161,7 @@ int run() {
         while (menu == 1) {
             main_menu();
             mendraw();
-            rest(50);
+            wait(50);
         }
         stop(mmus);
         if (menu == 0) {
@@ -183,6 +173,10 @@ int run() {
             if (save_faults() != 0) {
                 show_mouse(nullptr);
                 world = cgs();
+            } else {
+                // The loaded place carries no jump or death of an earlier game.
+                p.jump = 0;
+                p.dead = 0;
             }
         } else if (menu == 6) {
             world = 1;
@@ -238,6 +232,9 @@ int main() {
         return 1;
     }
     install_timer();
+    // Past a file-size limit a write then fails (and is reported) instead of
+    // ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (install_keyboard() != 0) {
         allegro_message("ERROR: 09374");
         std::fprintf(stderr, "Tobbin: cannot install the keyboard\n");

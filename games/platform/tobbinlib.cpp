@@ -1,9 +1,14 @@
 // Tobbin: the routines every world shares, the screens and the save scramble.
 #include "tobbinlib.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <string>
 
 namespace tobbin {
@@ -17,6 +22,10 @@ int world = 0, menu = 1, drawmen = 1, mute = 1, scrnh = 480, botc = 0;
 int w1c = 0, w2c = 0, w3c = 0, w4c = 0;
 int wbuf = 0, xbuf = 0, ybuf = 0, dirbuf = 0, sbuf = 0;
 const world_def* current = nullptr;
+
+std::function<void(int)> on_wait;
+std::function<void(SAMPLE*, bool)> on_play;
+std::function<void(SAMPLE*)> on_stop;
 
 BITMAP *buffer = nullptr, *credscrn = nullptr;
 BITMAP *title = nullptr, *tob1 = nullptr, *tob2 = nullptr, *jump = nullptr, *gm1 = nullptr,
@@ -61,6 +70,11 @@ int points(const bot* b) { return second_kind(b) ? 1500 : 750; }
 
 const char* const world_names[4] = {"World 1", "World 2", "World 3", "World 4"};
 
+// The title on a world's start screen.
+const char* world_title(int n) {
+    return n == 4 ? "World 4 (designed by Saphine Vantrell)" : world_names[n >= 1 && n <= 3 ? n - 1 : 0];
+}
+
 }  // namespace
 
 int cell(const world_def& d, int x, int y) {
@@ -78,11 +92,26 @@ void sprite(BITMAP* dst, BITMAP* s, int x, int y, bool mirror) {
 }
 
 void play(SAMPLE* s, bool loop) {
-    if (s && mute == 1) play_sample(s, 255, 128, 1000, loop ? 1 : 0);
+    if (!s || mute != 1) return;
+    if (on_play)
+        on_play(s, loop);
+    else
+        play_sample(s, 255, 128, 1000, loop ? 1 : 0);
 }
 
 void stop(SAMPLE* s) {
-    if (s) stop_sample(s);
+    if (!s) return;
+    if (on_stop)
+        on_stop(s);
+    else
+        stop_sample(s);
+}
+
+void wait(int ms) {
+    if (on_wait)
+        on_wait(ms);
+    else
+        rest(ms);
 }
 
 void setup_bots() {
@@ -166,7 +195,7 @@ void move_hero(const world_def& d) {
     if (key[KEY_SPACE] && p.jump != 1 && cell(d, p.x, p.y - 1) != 1 && cell(d, p.x, p.y + 1) == 1) {
         play(j);
         sprite(screen, jump, p.x < 8 ? 280 : 320, 240, p.dir == 1);
-        rest(70);
+        wait(70);
         p.jump = 1;
         p.ty = p.y;
     }
@@ -197,7 +226,8 @@ void gravity(const world_def& d) {
 }
 
 void check_lose(const world_def& d) {
-    if (cell(d, p.x, p.y) == 3) *d.state = 1;
+    // Below the last row nothing can ever hold him again: he is lost.
+    if (cell(d, p.x, p.y) == 3 || p.y >= d.h) *d.state = 1;
     for (bot* b : bots)
         if (!b->dead && b->x == p.x && b->y == p.y) *d.state = 1;
 }
@@ -241,16 +271,15 @@ void projectile::update(const world_def& d) {
             play(fbhw);
             shot = 0;
             sprite(screen, fbex, dx * TILE, dy * TILE);
-            rest(40);
+            wait(40);
         } else {
             x += step;
         }
     }
     check_kill();
-    // Past the stored cells there is no brick to stop it; end the flight
-    // there, or no fireball could ever be thrown again.
-    int64_t flat = int64_t(y) * d.w + x;
-    if (shot == 1 && (flat < 0 || flat >= int64_t(d.w) * d.h)) shot = 0;
+    // Beyond the map's columns it would fly on through the neighbouring rows
+    // and block the next throw; it ends where it leaves the map.
+    if (shot == 1 && (x < 0 || x >= d.w || y < 0 || y >= d.h)) shot = 0;
 }
 
 // ---- bots ----
@@ -320,7 +349,7 @@ void check_kill() {
             int sx = bul.dx * TILE, sy = bul.dy * TILE;
             sprite(screen, sky, sx, sy);
             sprite(screen, fbex, bul.dir == 2 ? sx + TILE : sx - TILE, sy);
-            rest(50);
+            wait(50);
         }
     }
     for (bot* b : bots) {
@@ -374,9 +403,9 @@ void draw_player() {
     bool mirror = p.dir != 2;
     if (p.draw == 1) {
         sprite(screen, tob1, x, y, mirror);
-        rest(20);
+        wait(20);
         sprite(buffer, tob2, x, y, mirror);
-        rest(20);
+        wait(20);
         p.draw = 0;
     } else {
         sprite(buffer, tob1, x, y, mirror);
@@ -390,7 +419,7 @@ void draw_bots() {
         b->dis = 0;
     }
     sprite(screen, buffer, 0, 0);
-    if (botc > 0) rest(35);
+    if (botc > 0) wait(35);
     for (bot* b : bots) {
         if (b->dead) continue;
         sprite(buffer, second_kind(b) ? tt1 : gm2, b->dx * TILE, b->dy * TILE, b->dir == 2);
@@ -426,16 +455,16 @@ void draw_screen(const world_def& d) {
 // ---- the world ----
 
 namespace {
-const char* world_title(int n) {
-    switch (n) {
-    case 1: return "World 1";
-    case 2: return "World 2";
-    case 3: return "World 3";
-    default: return "World 4 (designed by Saphine Vantrell)";
-    }
-}
-
 void resp(const world_def& d) { p.respawn(d); }
+
+// A hero put on a world's start or a loaded place starts afresh.
+void place(int x, int y) {
+    p.x = x;
+    p.y = y;
+    p.dir = 2;
+    p.jump = 0;
+    p.dead = 0;
+}
 }  // namespace
 
 void world_loop(const world_def& d) {
@@ -456,7 +485,7 @@ void world_loop(const world_def& d) {
             b->kill();
         }
         if (key[KEY_ENTER]) state = pause();
-        rest(botc > 0 ? 40 : 80);
+        wait(botc > 0 ? 40 : 80);
     }
     if (state == 1) state = retry_screen();
 }
@@ -473,14 +502,12 @@ int world_init(const world_def& d) {
         clear_to_color(screen, col(BLACK));
         sprite(screen, title, 440, 0);
         textout_ex(screen, font, world_title(d.number), 320, 245, col(RED), col(BLACK));
-        rest(2000);
+        wait(2000);
 
         if (d.number == 1) {
             if (menu == 6) {
                 menu = 1;
-                p.x = d.start_x;
-                p.y = d.start_y;
-                p.dir = 2;
+                place(d.start_x, d.start_y);
                 p.score = 0;
             }
         } else {
@@ -488,9 +515,7 @@ int world_init(const world_def& d) {
             int prev_win = d.number == 2 ? 2 : 3;
             if (*prev == prev_win) {
                 *prev = 0;
-                p.x = d.start_x;
-                p.y = d.start_y;
-                p.dir = 2;
+                place(d.start_x, d.start_y);
             }
         }
 
@@ -511,15 +536,19 @@ int world_init(const world_def& d) {
             return 5;
         }
         if (state == -1) {
+            // A death left on the retry screen must not follow him into the next game.
+            p.dead = 0;
             drawmen = 1;
             return 5;
         }
+        p.dead = 0;
         return d.number == 1 ? 2 : d.number == 2 ? 3 : 4;
     }
 }
 
 namespace {
-// Busy-polls the held keys 1, 2, 3; a millisecond between polls.
+// Polls the held keys 1, 2, 3 every 10 ms: quick enough for a key press,
+// and no core spent on it.
 int choose_1_2_3(bool stop_music) {
     for (;;) {
         if (key[KEY_1]) return 0;
@@ -531,7 +560,7 @@ int choose_1_2_3(bool stop_music) {
             if (stop_music) stop(gmus);
             return -1;
         }
-        rest(1);
+        wait(10);
     }
 }
 }  // namespace
@@ -555,7 +584,7 @@ int retry_screen() {
     stop(gmus);
     if (mute == 1) {
         play(die1);
-        rest(1000);
+        wait(1000);
         play(die2);
     }
     p.dead = 1;
@@ -597,8 +626,8 @@ void credits() {
     while (scrnh != -700) {
         sprite(screen, credscrn, 0, scrnh);
         --scrnh;
-        if (scrnh == -500) rest(2500);
-        rest(15);
+        if (scrnh == -500) wait(2500);
+        wait(15);
     }
     scrnh = 480;
 }
@@ -630,7 +659,7 @@ void instructions() {
     rectfill(screen, 400, 400, 520, 460, green);
     textout_ex(screen, font, "Back", 440, 420, col(BLUE), green);
     while (!((mouse_b & 1) && mouse_x >= 400 && mouse_x <= 520 && mouse_y >= 400 && mouse_y <= 460))
-        rest(1);
+        wait(10);
 }
 
 void winner() {
@@ -649,7 +678,7 @@ void winner() {
     textout_ex(screen, font, "To return", 250, 320, red, yellow);
     textout_ex(screen, font, "Score:", 350, 200, red, yellow);
     textprintf_ex(screen, font, 400, 200, red, 0, "%i", p.score);
-    while (!key[KEY_ESC]) rest(10);
+    while (!key[KEY_ESC]) wait(10);
     stop(gwin);
     drawmen = 1;
 }
@@ -672,8 +701,6 @@ void decrypt() {
     p.score = dec(sbuf, S_SCORE);
 }
 
-namespace {
-// Deterministic filler text of a given length.
 std::string filler(int len, unsigned seed, bool spaces) {
     std::string s;
     for (int i = 0; i < len; ++i) {
@@ -683,15 +710,37 @@ std::string filler(int len, unsigned seed, bool spaces) {
     }
     return s;
 }
-}  // namespace
+
+bool write_whole(const char* path, const std::string& text) {
+    std::string tmp = std::string(path) + ".new";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += size_t(n);
+    }
+    // Flushed to the disk before the rename, so that the new name never
+    // points at a half-written file.
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (ok && std::rename(tmp.c_str(), path) != 0) ok = false;
+    if (!ok) {
+        int err = errno;
+        if (fd >= 0) ::unlink(tmp.c_str());
+        std::fprintf(stderr, "Tobbin: cannot write %s (%s); the old file stays\n", path, std::strerror(err));
+    }
+    return ok;
+}
 
 void make_save() {
     encrypt();
-    std::ofstream f("Settings/savegame.svg", std::ios::trunc);
-    if (!f) return;
-    f << wbuf << '\n' << xbuf << '\n' << ybuf << '\n' << dirbuf << '\n' << sbuf << '\n';
+    std::string text;
+    for (int v : {wbuf, xbuf, ybuf, dirbuf, sbuf}) text += std::to_string(v) + '\n';
     static const int lens[12] = {52, 54, 58, 56, 53, 55, 56, 57, 53, 52, 56, 57};
-    for (int i = 0; i < 12; ++i) f << filler(lens[i], 71u + unsigned(i), true) << '\n';
+    for (int i = 0; i < 12; ++i) text += filler(lens[i], 71u + unsigned(i), true) + '\n';
+    write_whole("Settings/savegame.svg", text);
 }
 
 }  // namespace tobbin

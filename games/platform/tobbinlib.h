@@ -3,6 +3,8 @@
 #include <allegro.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 // The game's globals live in a namespace of their own: allegro.h brings in
 // POSIX pause(), which would clash with the pause screen.
@@ -81,6 +83,14 @@ extern SAMPLE *ouch, *gmus, *bkill, *die1, *die2, *mmus, *gwin, *levwin, *j, *fb
 void sprite(BITMAP* dst, BITMAP* s, int x, int y, bool mirror = false);
 void play(SAMPLE* s, bool loop = false);  // only while the sound is on
 void stop(SAMPLE* s);
+// Every wait of the game.
+void wait(int ms);
+
+// Seams for tests: when set, they take the waits and the sounds in place of
+// the library, so the whole program runs headless in milliseconds.
+extern std::function<void(int ms)> on_wait;
+extern std::function<void(SAMPLE* s, bool loop)> on_play;
+extern std::function<void(SAMPLE* s)> on_stop;
 
 // Start-up: the bots' slots and kinds.
 void setup_bots();
@@ -133,6 +143,13 @@ void winner();
 void encrypt();
 void decrypt();
 void make_save();
+
+// Deterministic filler letters (and spaces, when asked) of a given length.
+std::string filler(int len, unsigned seed, bool spaces);
+// Writes the whole text through a new file beside the old one, renamed over
+// it only once every write and the close succeeded; on failure the old file
+// stays and one line on stderr says why.
+bool write_whole(const char* path, const std::string& text);
 
 // In main: the menu, the two files and the program flow.
 // What the load test accepts of a saved game: every cell of every map and a
