@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -336,6 +338,98 @@ TEST_F(Tobbin, RespawnInTheRealWorlds) {
     p.w3_resp();
     EXPECT_EQ(p.x, 33);
     EXPECT_EQ(p.y, 17);
+}
+
+// Every place the hero can reach from the start and checkpoint cells, over
+// every key sequence, through the world's own per-frame routines with the
+// bots out of the way; deaths respawn as the retry screen does.
+struct Reach {
+    int running_below_map = 0;  // states below the last row with the attempt still on
+    bool finished = false;
+    bool ran_away = false;
+    std::vector<std::array<int, 2>> refused;  // places the load test would refuse
+};
+
+Reach explore(const world_def& d) {
+    Reach r;
+    struct S {
+        int x, y, dir, jump, ty;
+    };
+    std::set<std::array<int, 5>> seen;
+    std::vector<S> todo;
+    auto push = [&](S s) {
+        if (s.jump == 0) s.ty = 0;
+        if (seen.insert({s.x, s.y, s.dir, s.jump, s.ty}).second) todo.push_back(s);
+    };
+    std::vector<std::pair<int, int>> starts{{d.start_x, d.start_y}};
+    for (int x = 0; x < d.w; ++x)
+        for (int y = 0; y < d.h; ++y)
+            if (cell(d, x, y) == d.checkpoint) starts.push_back({x, y});
+    for (auto [x, y] : starts)
+        for (int dir : {1, 2}) push({x, y, dir, 0, 0});
+    // A place that can be saved (from the pause screen, even in a death
+    // frame) must pass the load test.
+    auto savable = [&](int x, int y, int dir) {
+        world = d.number;
+        p.x = x;
+        p.y = y;
+        p.dir = dir;
+        p.score = 0;
+        if (save_faults() != 0) r.refused.push_back({x, y});
+    };
+    const int inputs[6][2] = {{0, 0}, {KEY_RIGHT, 0}, {KEY_LEFT, 0}, {0, KEY_SPACE}, {KEY_RIGHT, KEY_SPACE}, {KEY_LEFT, KEY_SPACE}};
+    while (!todo.empty() && !r.ran_away) {
+        S s = todo.back();
+        todo.pop_back();
+        for (const auto& in : inputs) {
+            std::memset(const_cast<char*>(key), 0, KEY_MAX);
+            for (int k : in)
+                if (k) key[k] = 1;
+            p = player{};
+            p.x = s.x;
+            p.y = s.y;
+            p.dir = s.dir;
+            p.jump = s.jump;
+            p.ty = s.ty;
+            *d.state = 0;
+            move_hero(d);
+            gravity(d);
+            if (p.jump == 1) jump_step(d);
+            check_lose(d);
+            check_win(d);
+            savable(p.x, p.y, p.dir);
+            if (p.x < -4 * d.w || p.x > 5 * d.w || p.y < -100) {
+                r.ran_away = true;
+                break;
+            }
+            if (*d.state == d.win_code) {
+                r.finished = true;
+            } else if (*d.state == 1) {
+                p.dead = 1;
+                p.respawn(d);
+                push({p.x, p.y, p.dir, 0, 0});
+            } else {
+                if (p.y >= d.h) ++r.running_below_map;
+                push({p.x, p.y, p.dir, p.jump, p.ty});
+            }
+        }
+    }
+    std::memset(const_cast<char*>(key), 0, KEY_MAX);
+    return r;
+}
+
+TEST_F(Tobbin, NoKeySequenceLeavesTheHeroBelowAMapAndEveryWorldCanBeFinished) {
+    for (bot* b : bots) b->dead = 1;
+    for (const world_def* d : {&world1_def(), &world2_def(), &world3_def(), &world4_def()}) {
+        SCOPED_TRACE("world " + std::to_string(d->number));
+        Reach r = explore(*d);
+        EXPECT_FALSE(r.ran_away);
+        EXPECT_EQ(r.running_below_map, 0);
+        EXPECT_TRUE(r.finished);
+        EXPECT_TRUE(r.refused.empty()) << r.refused.size() << " places refused, the first "
+                                       << r.refused[0][0] << "," << r.refused[0][1];
+        *d->state = 0;
+    }
 }
 
 // ---- the fireball ----

@@ -1,0 +1,548 @@
+// Tobbin's whole program, headless: the menu by scripted clicks, the worlds
+// by scripted keys, every wait and sound recorded instead of slept or played.
+#include <allegro.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "allegro_headless.h"
+#include "tobbinlib.h"
+#include "world1.h"
+#include "world2.h"
+#include "world3.h"
+#include "world4.h"
+
+namespace fs = std::filesystem;
+using namespace tobbin;
+
+namespace {
+
+struct Stuck {};  // the script ran out of waits: the program never got where it should
+
+struct Save {
+    int world, x, y, dir, score;
+    bool operator==(const Save& o) const {
+        return world == o.world && x == o.x && y == o.y && dir == o.dir && score == o.score;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const Save& s) {
+    return os << "world " << s.world << " at (" << s.x << "," << s.y << ") facing " << s.dir << " score "
+              << s.score;
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+const int FINISH[5][2] = {{0, 0}, {70, 13}, {116, 22}, {152, 25}, {24, 24}};
+
+class Flow : public bc_test::AllegroHeadless {
+protected:
+    void SetUp() override {
+        AllegroHeadless::SetUp();
+        p = player{};
+        bul = projectile{};
+        for (bot* b : bots) *b = bot{};
+        botc = 0;
+        world = 0;
+        menu = drawmen = mute = 1;
+        scrnh = 480;
+        w1c = w2c = w3c = w4c = 0;
+        wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
+        current = nullptr;
+        mouse_x = mouse_y = mouse_b = 0;
+
+        // The game reads its pictures and sounds and writes its files beside it: play in a copy.
+        const char* root = std::getenv("BC_COLLECTION");
+        ASSERT_NE(root, nullptr);
+        char tmpl[] = "/tmp/tobbin_flow_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        fs::copy(fs::path(root) / "Resources/Games/Tobbin", dir_, fs::copy_options::recursive);
+        fs::remove(dir_ / "Tobbin.exe");
+        fs::remove(dir_ / "Settings/savegame.svg");
+        old_ = fs::current_path();
+        fs::current_path(dir_);
+
+        on_wait = [this](int ms) {
+            waits.push_back(ms);
+            if (ms == 40 || ms == 80) ++frames;
+            if (--budget < 0 || frames > max_frames) throw Stuck{};
+            if (script) script(ms);
+        };
+        on_play = [this](SAMPLE* s, bool loop) { sounds.push_back((loop ? "loop " : "play ") + name(s)); };
+        on_stop = [this](SAMPLE* s) { sounds.push_back("stop " + name(s)); };
+    }
+    void TearDown() override {
+        on_wait = nullptr;
+        on_play = nullptr;
+        on_stop = nullptr;
+        free_media();
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+        AllegroHeadless::TearDown();
+    }
+
+    static std::string name(SAMPLE* s) {
+        const std::map<SAMPLE*, const char*> names{
+            {ouch, "ouch"}, {gmus, "gback"}, {bkill, "bkill"}, {die1, "die"},   {die2, "die2"}, {mmus, "mback"},
+            {gwin, "wback"}, {levwin, "wl"}, {j, "jump"},     {fballs, "fball"}, {fbhw, "fbhw"}};
+        auto it = names.find(s);
+        return it == names.end() ? "?" : it->second;
+    }
+
+    // The sound setting the program will read at its menu entry.
+    static void sound(bool on) {
+        mute = on ? 1 : -1;
+        make_cfg();
+    }
+    static void hold_mouse(int x, int y) {
+        mouse_x = x;
+        mouse_y = y;
+        mouse_b = 1;
+    }
+    static void new_game() { hold_mouse(360, 180); }
+    static void continue_game() { hold_mouse(360, 70); }
+    static void quit() { hold_mouse(70, 40); }
+    static void lift_mouse() { mouse_b = 0; }
+    static void bots_away() {
+        for (bot* b : bots) b->dead = 1;
+    }
+    static void put_hero(int x, int y, int dir = 2) {
+        p.x = x;
+        p.y = y;
+        p.dir = dir;
+    }
+
+    // The saved game as the program would load it.
+    static Save saved(const std::string& text) {
+        std::ofstream("Settings/savegame.svg") << text;
+        int keep[5] = {world, p.x, p.y, p.dir, p.score};
+        load_save();
+        Save s{world, p.x, p.y, p.dir, p.score};
+        world = keep[0];
+        p.x = keep[1];
+        p.y = keep[2];
+        p.dir = keep[3];
+        p.score = keep[4];
+        return s;
+    }
+    static std::string save_text() { return slurp("Settings/savegame.svg"); }
+
+    int play() {
+        try {
+            return run();
+        } catch (Stuck&) {
+            ADD_FAILURE() << "the program never got where the script expected; " << frames << " frames";
+            return -99;
+        }
+    }
+
+    // The waits between the n-th and the (n+1)-th frame end (n from 0), i.e. those of frame n+1.
+    std::vector<int> frame_waits(int n) const {
+        std::vector<int> out;
+        int seen = 0;
+        for (int ms : waits) {
+            if (seen == n) out.push_back(ms);
+            if (ms == 40 || ms == 80) ++seen;
+            if (seen > n) break;
+        }
+        return out;
+    }
+
+    fs::path dir_, old_;
+    std::vector<int> waits;
+    std::vector<std::string> sounds;
+    std::function<void(int)> script;
+    long budget = 200000;
+    int frames = 0, max_frames = 2000;
+};
+
+// New Game, each world won from its first frame, the winner page, Quit: every
+// automatic save, every bonus, the pacing and the sounds.
+TEST_F(Flow, NewGameThroughTheFourWorldsToTheWinnerPage) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "sound on" : "sound off");
+        sound(on);
+        botc = -20;  // left over: the first world sets its own count
+        p.score = 999;  // a new game starts from 0
+        enum { MENU, PLAYING, WINNER, LEAVING } phase = MENU;
+        int world_frames = 0, in_world = 0;
+        std::map<int, std::string> save_at_start;  // world -> the file when its start screen shows
+        std::map<int, int> botc_at_first_frame;
+        std::vector<int> world2_frame2;
+        bool winner_shows_score = false;
+        script = [&](int ms) {
+            if (ms == 50 && menu == 1) {
+                if (phase == MENU) new_game();
+                if (phase == LEAVING) quit();
+            } else if (ms == 2000) {
+                lift_mouse();
+                phase = PLAYING;
+                in_world = world;
+                world_frames = 0;
+                save_at_start[world] = fs::exists("Settings/savegame.svg") ? save_text() : "";
+            } else if ((ms == 40 || ms == 80) && phase == PLAYING) {
+                if (++world_frames == 1) {
+                    botc_at_first_frame[in_world] = botc;
+                    bots_away();
+                    put_hero(FINISH[in_world][0], FINISH[in_world][1]);
+                    if (in_world == 2) botc = 0;  // as if every bot had been stood on
+                }
+            } else if (ms == 15) {
+                phase = WINNER;
+            } else if (ms == 10 && phase == WINNER) {
+                winner_shows_score = count_colour(400, 200, 40, 8, 255, 0, 0) > 10;
+                key[KEY_ESC] = 1;
+                phase = LEAVING;
+            } else if (ms == 50) {
+                key[KEY_ESC] = 0;
+            }
+        };
+        EXPECT_EQ(play(), 0);
+        EXPECT_EQ(phase, LEAVING) << "the winner page was never shown";
+        EXPECT_TRUE(winner_shows_score);
+        EXPECT_EQ(p.score, 37000);
+        EXPECT_EQ(botc_at_first_frame[1], 5);
+        // Pacing: a frame with bots counted waits 35 ms in the drawing and 40 at its end; without, 80.
+        std::vector<int> w1f1, w2f2;
+        {
+            // World 1's first frame: the waits after its 2000 ms start screen.
+            auto it = std::find(waits.begin(), waits.end(), 2000);
+            ASSERT_NE(it, waits.end());
+            w1f1.assign(it + 1, std::find_if(it + 1, waits.end(), [](int ms) { return ms == 40 || ms == 80; }) + 1);
+            // World 2's second frame, its winning one, after botc fell to 0.
+            it = std::find(std::find(it + 1, waits.end(), 2000) + 1, waits.end(), 40);
+            ASSERT_NE(it, waits.end());
+            w2f2.assign(it + 1, std::find_if(it + 1, waits.end(), [](int ms) { return ms == 40 || ms == 80; }) + 1);
+        }
+        EXPECT_EQ(w1f1, (std::vector<int>{35, 40}));
+        EXPECT_EQ(w2f2, (std::vector<int>{80}));
+
+        EXPECT_EQ(save_at_start[1], "") << "a new game saves nothing before world 1";
+        EXPECT_EQ(saved(save_at_start[2]), (Save{2, 6, 23, 2, 5000}));
+        EXPECT_EQ(saved(save_at_start[3]), (Save{3, 8, 20, 2, 12000}));
+        EXPECT_EQ(saved(save_at_start[4]), (Save{4, 22, 18, 2, 22000}));
+
+        std::vector<std::string> want;
+        if (on)
+            want = {"loop mback", "stop mback",
+                    "loop gback", "play wl",                                     // world 1
+                    "stop gback", "loop gback", "play wl",                       // world 2
+                    "stop gback", "loop gback", "stop gback", "play wl",         // world 3
+                    "stop gback", "loop gback", "stop gback", "loop wback",      // world 4
+                    "stop wback",                                                // the winner page's Esc
+                    "stop wback", "stop gback", "stop mback", "loop mback", "stop mback"};
+        else
+            want = {"stop mback", "stop gback", "stop gback", "stop gback", "stop gback", "stop gback",
+                    "stop wback", "stop wback", "stop gback", "stop mback", "stop mback"};
+        EXPECT_EQ(sounds, want);
+
+        // Again from a clean start, with the other sound setting.
+        waits.clear();
+        sounds.clear();
+        frames = 0;
+        free_media();
+        fs::remove("Settings/savegame.svg");
+        w1c = w2c = w3c = w4c = 0;
+        lift_mouse();
+        release_all();
+    }
+}
+
+// A death, the retry screen's "1.Retry" or "3.Quit w/o Saving", and then a
+// pause's "2. Save and Quit", which saves where the hero stands.
+TEST_F(Flow, RetryOrQuitAfterADeathThenSaveFromThePause) {
+    struct Case {
+        bool sound;
+        int choice;  // KEY_1 or KEY_3 on the retry screen
+    } cases[] = {{true, KEY_1}, {false, KEY_1}, {true, KEY_3}, {false, KEY_3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sound ? "sound on, " : "sound off, ") + (c.choice == KEY_1 ? "retry" : "quit"));
+        sound(c.sound);
+        p.tscore = 4242;  // left over: each attempt takes its own
+        int games = 0, attempt = 0, frame = 0;
+        bool retry_shown = false, paused = false, done = false;
+        size_t sounds_at_pause = 0;
+        Save at_retry{};
+        int dead_at_retry = -1;
+        script = [&](int ms) {
+            if (ms == 50 && menu == 1) {
+                if (!done) new_game();
+                else quit();
+            } else if (ms == 2000) {
+                lift_mouse();
+                release_all();
+                if (attempt++ == 0) ++games;
+                if (attempt == 2) {
+                    at_retry = Save{world, p.x, p.y, p.dir, p.score};
+                    dead_at_retry = p.dead;
+                }
+                frame = 0;
+            } else if (ms == 40 || ms == 80) {
+                ++frame;
+                if (frame == 1) bots_away();
+                if (frame == 1 && games == 1 && attempt == 1) {
+                    p.score += 750;  // a bot's points, lost with the attempt
+                    put_hero(45, 19);  // above the spikes of row 20
+                } else if (frame == 1) {
+                    put_hero(29, 16);
+                    p.score = 1234;
+                    key[KEY_ENTER] = 1;
+                }
+            } else if (ms == 10 && p.dead == 1) {
+                retry_shown = count_colour(200, 105, 80, 8, 255, 0, 0) > 20;
+                key[c.choice] = 1;
+                if (c.choice == KEY_3) attempt = 0;
+            } else if (ms == 10) {
+                release_all();
+                key[KEY_2] = 1;
+                paused = true;
+                done = true;
+                sounds_at_pause = sounds.size();
+            }
+        };
+        EXPECT_EQ(play(), 0);
+        EXPECT_TRUE(retry_shown);
+        EXPECT_TRUE(paused);
+        EXPECT_EQ(games, c.choice == KEY_1 ? 1 : 2);
+        if (c.choice == KEY_1) {
+            // Respawned at the first checkpoint of the window behind him, with the attempt's start score.
+            EXPECT_EQ(at_retry, (Save{1, 36, 17, 2, 0}));
+            EXPECT_EQ(dead_at_retry, 0);
+        }
+        // The retry screen's sounds and its second of them.
+        auto first_poll = std::find(waits.begin(), waits.end(), 10);
+        ASSERT_NE(first_poll, waits.end());
+        EXPECT_EQ(*(first_poll - 1) == 1000, c.sound);
+        auto die = std::find(sounds.begin(), sounds.end(), "play die");
+        EXPECT_EQ(die != sounds.end(), c.sound);
+        if (c.sound) {
+            ASSERT_LT(die + 1, sounds.end());
+            EXPECT_EQ(*(die - 1), "stop gback");
+            EXPECT_EQ(*(die + 1), "play die2");
+        }
+        // The pause's "2" stops the game music, then the save holds where he stood.
+        ASSERT_LT(sounds_at_pause, sounds.size());
+        EXPECT_EQ(sounds[sounds_at_pause], "stop gback");
+        EXPECT_EQ(saved(save_text()), (Save{1, 29, 16, 2, 1234}));
+
+        waits.clear();
+        sounds.clear();
+        frames = 0;
+        w1c = 0;
+        lift_mouse();
+        release_all();
+    }
+}
+
+// World 1's finish reached in mid-jump: world 2 starts with the hero standing.
+TEST_F(Flow, AWorldWonInMidJumpStartsTheNextStanding) {
+    sound(false);
+    int world_frames = 0, jump_when_won = -1;
+    Save world2_first{};
+    int jump_in_world2 = -1;
+    script = [&](int ms) {
+        if (ms == 50 && menu == 1) {
+            if (world == 0) new_game();
+            else quit();
+        } else if (ms == 2000) {
+            lift_mouse();
+            release_all();
+            if (world == 2) jump_when_won = p.jump;
+            world_frames = 0;
+        } else if (ms == 40 || ms == 80) {
+            ++world_frames;
+            if (world == 1 && world_frames == 1) {
+                bots_away();
+                put_hero(69, 15);
+                key[KEY_RIGHT] = key[KEY_SPACE] = 1;
+            }
+            if (world == 2 && world_frames == 1) {
+                world2_first = Save{world, p.x, p.y, p.dir, p.score};
+                jump_in_world2 = p.jump;
+                key[KEY_ENTER] = 1;
+            }
+        } else if (ms == 10) {
+            release_all();
+            key[KEY_3] = 1;
+        }
+    };
+    EXPECT_EQ(play(), 0);
+    EXPECT_EQ(jump_when_won, 1) << "the win did not come in mid-jump";
+    EXPECT_EQ(world2_first, (Save{2, 6, 23, 2, 5000}));
+    EXPECT_EQ(jump_in_world2, 0);
+}
+
+// Left in mid-jump from the pause, then New Game: world 1 starts with the hero standing.
+TEST_F(Flow, AGameLeftInMidJumpLeavesNoJumpToTheNext) {
+    sound(false);
+    int games = 0, frame = 0, jump_when_left = -1;
+    Save first_frame{};
+    int jump_in_first_frame = -1;
+    script = [&](int ms) {
+        if (ms == 50 && menu == 1) {
+            if (games < 2) new_game();
+            else quit();
+        } else if (ms == 2000) {
+            lift_mouse();
+            release_all();
+            ++games;
+            frame = 0;
+        } else if (ms == 40 || ms == 80) {
+            ++frame;
+            if (frame == 1) bots_away();
+            if (games == 1 && frame == 1) key[KEY_SPACE] = 1;
+            if (games == 1 && frame == 2) key[KEY_ENTER] = 1;
+            if (games == 2 && frame == 1) {
+                first_frame = Save{world, p.x, p.y, p.dir, p.score};
+                jump_in_first_frame = p.jump;
+                key[KEY_ENTER] = 1;
+            }
+        } else if (ms == 10) {
+            if (games == 1) jump_when_left = p.jump;
+            release_all();
+            key[KEY_3] = 1;
+        }
+    };
+    EXPECT_EQ(play(), 0);
+    EXPECT_EQ(jump_when_left, 1) << "the game was not left in mid-jump";
+    EXPECT_EQ(first_frame, (Save{1, 1, 16, 2, 0}));
+    EXPECT_EQ(jump_in_first_frame, 0);
+}
+
+// Continue with a good save: the world begins where the save says, without a
+// jump or death of an earlier game, and its automatic save keeps the values.
+// A corrupt save: the corrupt-save screen, the notice, the end.
+TEST_F(Flow, ContinueWithAGoodSaveOrACorruptOne) {
+    struct Case {
+        Save save;
+    } cases[] = {{{1, 29, 16, 1, 4321}}, {{3, 75, 19, 1, 4321}}, {{4, 37, 17, 2, 88000}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.save);
+        sound(false);
+        world = c.save.world;
+        put_hero(c.save.x, c.save.y, c.save.dir);
+        p.score = c.save.score;
+        make_save();
+        std::string file = save_text();
+        world = 0;
+        p = player{};
+        p.jump = p.dead = 1;  // from a game before
+        bool left = false;
+        Save at_start{};
+        int jump_at_start = -1, dead_at_start = -1;
+        std::string file_at_start;
+        script = [&](int ms) {
+            if (ms == 50 && menu == 1) {
+                if (!left) continue_game();
+                else quit();
+            } else if (ms == 2000) {
+                lift_mouse();
+                at_start = Save{world, p.x, p.y, p.dir, p.score};
+                jump_at_start = p.jump;
+                dead_at_start = p.dead;
+                file_at_start = save_text();
+            } else if (ms == 40 || ms == 80) {
+                bots_away();
+                key[KEY_ENTER] = 1;
+            } else if (ms == 10) {
+                release_all();
+                key[KEY_2] = 1;
+                left = true;
+            }
+        };
+        EXPECT_EQ(play(), 0);
+        EXPECT_EQ(at_start, c.save);
+        EXPECT_EQ(jump_at_start, 0);
+        EXPECT_EQ(dead_at_start, 0);
+        EXPECT_EQ(file_at_start, file);
+        EXPECT_EQ(saved(save_text()), c.save) << "saved from the pause where he stood";
+        waits.clear();
+        frames = 0;
+        w1c = w2c = w3c = w4c = 0;
+        lift_mouse();
+        release_all();
+    }
+
+    // A corrupt save.
+    std::ofstream("Settings/savegame.svg") << "83\n941\n818\n21\n135\n";  // world 10
+    bool shown = false;
+    script = [&](int ms) {
+        if (ms == 50 && menu == 1) continue_game();
+        if (ms == 5) {
+            shown = count_colour(300, 200, 200, 8, 220, 0, 0) > 20;
+            key[KEY_ESC] = 1;
+        }
+    };
+    EXPECT_EQ(play(), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), 2000), 0) << "a corrupt save was played";
+    EXPECT_EQ(save_text(), "The gamesave was corrupt!\nYour data has been deleted!");
+}
+
+// World 4 from its start with Right held drops through the gap in the spike
+// row and past the map's last column: he must lose the attempt, and the place
+// that "2.Save and Quit" then saves must load again.
+TEST_F(Flow, FallingBelowTheMapLosesTheAttempt) {
+    sound(false);
+    world = 4;
+    put_hero(22, 18);
+    p.score = 22000;
+    make_save();
+    max_frames = 400;
+    // Found by a search over the keys: R Right, r Right and Space, . none.
+    const std::string keys = "RRRRRrRRRRRr.RRr.RRRRr.RRRRr..RRr..RRr..RRR.RRRRRRRRRRRRRRRRRRRRRRRR......";
+    size_t next = 0;
+    auto press_next = [&] {
+        release_all();
+        char k = next < keys.size() ? keys[next++] : 'R';
+        if (k == 'R' || k == 'r') key[KEY_RIGHT] = 1;
+        if (k == 'r') key[KEY_SPACE] = 1;
+    };
+    bool died = false;
+    Save at_death{};
+    script = [&](int ms) {
+        if (ms == 50 && menu == 1) {
+            if (!died) continue_game();
+            else quit();
+        } else if (ms == 2000) {
+            lift_mouse();
+            press_next();
+        } else if (ms == 40 || ms == 80) {
+            bots_away();
+            press_next();
+        } else if (ms == 10 && p.dead == 1) {
+            at_death = Save{world, p.x, p.y, p.dir, p.score};
+            died = true;
+            release_all();
+            key[KEY_2] = 1;
+        }
+    };
+    EXPECT_EQ(play(), 0);
+    ASSERT_TRUE(died);
+    EXPECT_EQ(at_death.x, 80);
+    EXPECT_EQ(at_death.y, 41) << "dies on leaving the last row";
+    Save s = saved(save_text());
+    world = s.world;
+    p.x = s.x;
+    p.y = s.y;
+    p.dir = s.dir;
+    p.score = s.score;
+    EXPECT_EQ(save_faults(), 0u) << s;
+    EXPECT_EQ(s.world, 4);
+    EXPECT_EQ(s.score, 22000);
+}
+
+}  // namespace
