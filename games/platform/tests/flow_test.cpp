@@ -276,9 +276,10 @@ TEST_F(Flow, RetryOrQuitAfterADeathThenSaveFromThePause) {
         bool retry_shown = false, paused = false, done = false;
         size_t sounds_at_pause = 0;
         Save at_retry{};
-        int dead_at_retry = -1;
+        int dead_at_retry = -1, dead_back_at_menu = -1;
         script = [&](int ms) {
             if (ms == 50 && menu == 1) {
+                if (games == 1 && dead_back_at_menu < 0) dead_back_at_menu = p.dead;
                 if (!done) new_game();
                 else quit();
             } else if (ms == 2000) {
@@ -321,6 +322,8 @@ TEST_F(Flow, RetryOrQuitAfterADeathThenSaveFromThePause) {
             // Respawned at the first checkpoint of the window behind him, with the attempt's start score.
             EXPECT_EQ(at_retry, (Save{1, 36, 17, 2, 0}));
             EXPECT_EQ(dead_at_retry, 0);
+        } else {
+            EXPECT_EQ(dead_back_at_menu, 0) << "the death followed him out of the world";
         }
         // The retry screen's sounds and its second of them.
         auto first_poll = std::find(waits.begin(), waits.end(), 10);
@@ -388,7 +391,8 @@ TEST_F(Flow, AWorldWonInMidJumpStartsTheNextStanding) {
 // Left in mid-jump from the pause, then New Game: world 1 starts with the hero standing.
 TEST_F(Flow, AGameLeftInMidJumpLeavesNoJumpToTheNext) {
     sound(false);
-    int games = 0, frame = 0, jump_when_left = -1;
+    p.dead = 1;  // from a game before
+    int games = 0, frame = 0, jump_when_left = -1, dead_in_first_game = -1;
     Save first_frame{};
     int jump_in_first_frame = -1;
     script = [&](int ms) {
@@ -403,7 +407,10 @@ TEST_F(Flow, AGameLeftInMidJumpLeavesNoJumpToTheNext) {
         } else if (ms == 40 || ms == 80) {
             ++frame;
             if (frame == 1) bots_away();
-            if (games == 1 && frame == 1) key[KEY_SPACE] = 1;
+            if (games == 1 && frame == 1) {
+                dead_in_first_game = p.dead;
+                key[KEY_SPACE] = 1;
+            }
             if (games == 1 && frame == 2) key[KEY_ENTER] = 1;
             if (games == 2 && frame == 1) {
                 first_frame = Save{world, p.x, p.y, p.dir, p.score};
@@ -420,6 +427,7 @@ TEST_F(Flow, AGameLeftInMidJumpLeavesNoJumpToTheNext) {
     EXPECT_EQ(jump_when_left, 1) << "the game was not left in mid-jump";
     EXPECT_EQ(first_frame, (Save{1, 1, 16, 2, 0}));
     EXPECT_EQ(jump_in_first_frame, 0);
+    EXPECT_EQ(dead_in_first_game, 0);
 }
 
 // Continue with a good save: the world begins where the save says, without a
@@ -543,6 +551,75 @@ TEST_F(Flow, FallingBelowTheMapLosesTheAttempt) {
     EXPECT_EQ(save_faults(), 0u) << s;
     EXPECT_EQ(s.world, 4);
     EXPECT_EQ(s.score, 22000);
+}
+
+// The instructions page from the menu, left by its Back box; the credits;
+// the sound switch. Each page polls every 10 ms and the menu is drawn again.
+TEST_F(Flow, InstructionsCreditsAndTheSoundSwitchFromTheMenu) {
+    sound(true);
+    enum { MENU, INSTRUCTIONS, BACK, CREDITS, SWITCHED, LEAVING } phase = MENU;
+    std::vector<int> instruction_waits;
+    bool back_shown = false, unmute_shown = false;
+    int credit_steps = 0;
+    script = [&](int ms) {
+        switch (phase) {
+        case MENU:
+            if (ms == 50) {
+                hold_mouse(360, 260);
+                phase = INSTRUCTIONS;
+            }
+            break;
+        case INSTRUCTIONS:
+            instruction_waits.push_back(ms);
+            if (instruction_waits.size() == 3) {
+                back_shown = count_colour(400, 400, 120, 60, 0, 255, 0) > 1000;
+                hold_mouse(450, 430);  // Back
+                phase = BACK;
+            } else {
+                lift_mouse();
+            }
+            break;
+        case BACK:
+            if (ms == 50) {
+                hold_mouse(360, 340);  // Credits
+                phase = CREDITS;
+            }
+            break;
+        case CREDITS:
+            if (ms == 15 || ms == 2500) {
+                lift_mouse();
+                ++credit_steps;
+            }
+            if (ms == 50) {
+                hold_mouse(360, 420);  // the sound switch
+                phase = SWITCHED;
+            }
+            break;
+        case SWITCHED:
+            if (ms == 500) {
+                unmute_shown = count_colour(340, 405, 48, 8, 255, 0, 0) > 10;
+                lift_mouse();
+            }
+            if (ms == 50 && mouse_b == 0) {
+                quit();
+                phase = LEAVING;
+            }
+            break;
+        case LEAVING:
+            break;
+        }
+    };
+    EXPECT_EQ(play(), 0);
+    EXPECT_EQ(phase, LEAVING);
+    EXPECT_TRUE(back_shown);
+    EXPECT_EQ(instruction_waits, (std::vector<int>{10, 10, 10}));
+    EXPECT_EQ(credit_steps, 1180 + 1);
+    EXPECT_TRUE(unmute_shown);
+    EXPECT_EQ(mute, -1);
+    mute = 1;
+    get_cfg();
+    EXPECT_EQ(mute, -1) << "the switch was not written";
+    EXPECT_EQ(sounds, (std::vector<std::string>{"loop mback", "stop mback", "stop mback"}));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Tobbin without a display: maps, hero and bot rules, the camera, the two files.
 #include <allegro.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <array>
 #include <cstring>
@@ -249,34 +253,37 @@ TEST_F(Tobbin, HeldSpaceJumpsAgainOnLanding) {
     EXPECT_EQ(got, (std::vector<int>{4, 3, 2, 2, 3, 4, 5, 4}));
 }
 
-TEST_F(Tobbin, DeathOnSpikesOrBotsAndWinOnTheFinish) {
+TEST_F(Tobbin, DeathOnSpikesOrBotsOrBelowTheMapAndWinOnTheFinish) {
     TestWorld tw({
         "......",
         ".3.58.",
-        "######",
+        "#.####",
     });
     struct Case {
         const char* what;
-        int x;
+        int x, y;
         bool bot_here;
         int want;
     } cases[] = {
-        {"spike", 1, false, 1},
-        {"bot on his cell", 2, true, 1},
-        {"finish corner", 3, false, 3},
-        {"finish area", 4, false, 3},
-        {"finish with a bot arriving: won", 4, true, 3},
-        {"plain sky", 0, false, 0},
+        {"spike", 1, 1, false, 1},
+        {"bot on his cell", 2, 1, true, 1},
+        {"finish corner", 3, 1, false, 3},
+        {"finish area", 4, 1, false, 3},
+        {"finish with a bot arriving: won", 4, 1, true, 3},
+        {"plain sky", 0, 1, false, 0},
+        {"in the last row", 1, 2, false, 0},
+        {"just below the last row", 1, 3, false, 1},
+        {"far below, beside the map", 9, 50, false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         reset_state();
         tw.state = 0;
         p.x = c.x;
-        p.y = 1;
+        p.y = c.y;
         if (c.bot_here) {
             g2.x = c.x;
-            g2.y = 1;
+            g2.y = c.y;
         } else {
             for (bot* b : bots) b->dead = 1;
         }
@@ -480,17 +487,42 @@ TEST_F(Tobbin, FireballFliesBurstsAndKills) {
 }
 
 TEST_F(Tobbin, FireballLeavingTheMapEndsItsFlight) {
+    // Beside the map it would read the neighbouring rows and fly on; it ends
+    // on the first cell outside the map's columns or rows.
     TestWorld tw({
-        "#.........",
+        "..........",
+        "..........",
         "..........",
     });
-    for (bot* b : bots) b->dead = 1;
-    bul.shot = 1;
-    bul.x = 7;
-    bul.y = 1;
-    bul.dir = 2;
-    for (int f = 0; f < 5 && bul.shot; ++f) bul.update(tw.def);
-    EXPECT_EQ(bul.shot, 0);
+    struct Case {
+        const char* what;
+        const world_def& d;
+        int x, y, dir;
+        int end_x;
+    } cases[] = {
+        {"left out of a middle row", tw.def, 3, 1, 1, -1},
+        {"right out of a middle row", tw.def, 6, 1, 2, 10},
+        {"right out of the last row", tw.def, 7, 2, 2, 10},
+        {"world 4 from (55, 9) going left", world4_def(), 55, 9, 1, -1},
+        {"world 4 from (60, 9) going right", world4_def(), 60, 9, 2, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state();
+        for (bot* b : bots) b->dead = 1;
+        bul.shot = 1;
+        bul.x = c.x;
+        bul.y = c.y;
+        bul.dir = c.dir;
+        int steps = 0;
+        while (bul.shot == 1 && steps < 2000) {
+            bul.update(c.d);
+            ++steps;
+        }
+        EXPECT_EQ(bul.shot, 0);
+        EXPECT_EQ(bul.x, c.end_x);
+        EXPECT_EQ(steps, std::abs(c.end_x - c.x));
+    }
 }
 
 // ---- bots ----
@@ -748,6 +780,12 @@ protected:
         return out;
     }
     static void write(const char* path, const std::string& text) { std::ofstream(path) << text; }
+    static std::string lines_text(const char* path) {
+        std::ifstream f(path);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
     // True when the text shows at (x, y) in these colours.
     static bool shows(const char* text, int x, int y, int fg, int bg) {
         int w = text_length(font, text), h = text_height(font);
@@ -834,6 +872,120 @@ TEST_F(Files, SaveRoundTripsEveryValue) {
     EXPECT_TRUE(nl);
     // The stored values are scrambled, not the plain ones.
     EXPECT_NE(l[0], "-3");
+}
+
+TEST_F(Files, AValueThatCannotBeReadKeepsItsStoredValue) {
+    // Start from stored values that are not zero, so that keeping and zeroing differ.
+    const int before[5] = {41, 1037, 791, 21, 3029};
+    struct Case {
+        const char* text;
+        int read;  // how many of the five values the file gives
+    } cases[] = {
+        {"", 0},
+        {"The gamesave was corrupt!\nYour data has been deleted!", 0},
+        {"20\n", 1},
+        {"20\n921\n647\nxyz\n29\n", 3},
+        {"20\n921\n647\n16\n", 4},
+        {"20\n921\n647\n16\n3029\n", 5},
+    };
+    const int file_values[5] = {20, 921, 647, 16, 3029};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        write("Settings/savegame.svg", c.text);
+        int* bufs[5] = {&wbuf, &xbuf, &ybuf, &dirbuf, &sbuf};
+        for (int i = 0; i < 5; ++i) *bufs[i] = before[i];
+        load_save();
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(*bufs[i], i < c.read ? file_values[i] : before[i]) << "value " << i;
+    }
+    // With no file at all, too.
+    fs::remove("Settings/savegame.svg");
+    wbuf = 41;
+    sbuf = 3029;
+    load_save();
+    EXPECT_EQ(wbuf, 41);
+    EXPECT_EQ(sbuf, 3029);
+    EXPECT_EQ(world, 4);
+}
+
+// Catches stderr through a pipe, which no file-size limit applies to.
+class StderrPipe {
+public:
+    StderrPipe() {
+        std::fflush(stderr);
+        if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
+        saved_ = dup(2);
+        dup2(fds_[1], 2);
+        close(fds_[1]);
+    }
+    std::string take() {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        std::string out;
+        char buf[512];
+        for (ssize_t n; (n = read(fds_[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+        close(fds_[0]);
+        return out;
+    }
+
+private:
+    int fds_[2], saved_;
+};
+
+// A write that fails part-way (a full disk, a file-size limit) or cannot
+// start leaves the old file whole, and says so once on stderr.
+TEST_F(Files, AFailedWriteKeepsTheOldFile) {
+    world = 2;
+    p.x = 6;
+    p.y = 23;
+    p.dir = 2;
+    p.score = 45000;
+    make_save();
+    mute = 1;
+    make_cfg();
+    const std::string good_save = lines_text("Settings/savegame.svg");
+    const std::string good_cfg = lines_text("Settings/Tobbin.cfg");
+
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    for (rlim_t limit : {rlim_t(0), rlim_t(10), rlim_t(19)}) {
+        SCOPED_TRACE("file-size limit " + std::to_string(limit));
+        struct rlimit lim = old_limit;
+        lim.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+        StderrPipe cap;
+        world = 3;
+        p.score = 99000;
+        make_save();
+        mute = -1;
+        make_cfg();
+        std::string err = cap.take();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        EXPECT_EQ(lines_text("Settings/savegame.svg"), good_save);
+        EXPECT_EQ(lines_text("Settings/Tobbin.cfg"), good_cfg);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+        EXPECT_NE(err.find("savegame.svg"), std::string::npos) << err;
+        EXPECT_NE(err.find("Tobbin.cfg"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists("Settings/savegame.svg.new"));
+    }
+    std::signal(SIGXFSZ, old_handler);
+    wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
+    load_save();
+    EXPECT_EQ(world, 2);
+    EXPECT_EQ(p.score, 45000);
+    mute = -1;
+    get_cfg();
+    EXPECT_EQ(mute, 1);
+
+    // Without the Settings folder: nothing written, one line each, no crash.
+    fs::remove_all("Settings");
+    StderrPipe cap;
+    make_save();
+    make_cfg();
+    std::string err = cap.take();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_FALSE(fs::exists("Settings"));
 }
 
 TEST_F(Files, CorruptSavesAreRejectedShownAndReplaced) {
