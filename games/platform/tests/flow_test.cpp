@@ -102,10 +102,15 @@ protected:
         return it == names.end() ? "?" : it->second;
     }
 
-    // The sound setting the program will read at its menu entry.
+    // The sound setting the program will read at its menu entry: only the
+    // code, which the program writes back whole when it leaves the menu.
     static void sound(bool on) {
-        mute = on ? 1 : -1;
-        make_cfg();
+        std::ofstream("Settings/Tobbin.cfg") << (on ? "4721\n" : "3958\n");
+        mute = on ? -1 : 1;  // the file must decide
+    }
+    static int cfg_lines() {
+        std::string t = slurp("Settings/Tobbin.cfg");
+        return int(std::count(t.begin(), t.end(), '\n'));
     }
     static void hold_mouse(int x, int y) {
         mouse_x = x;
@@ -248,6 +253,7 @@ TEST_F(Flow, NewGameThroughTheFourWorldsToTheWinnerPage) {
             want = {"stop mback", "stop gback", "stop gback", "stop gback", "stop gback", "stop gback",
                     "stop wback", "stop wback", "stop gback", "stop mback", "stop mback"};
         EXPECT_EQ(sounds, want);
+        EXPECT_EQ(cfg_lines(), 4) << "the sound setting was not written on leaving the menu";
 
         // Again from a clean start, with the other sound setting.
         waits.clear();
@@ -428,6 +434,7 @@ TEST_F(Flow, AGameLeftInMidJumpLeavesNoJumpToTheNext) {
     EXPECT_EQ(first_frame, (Save{1, 1, 16, 2, 0}));
     EXPECT_EQ(jump_in_first_frame, 0);
     EXPECT_EQ(dead_in_first_game, 0);
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), 500), 3) << "the menu was not drawn again after each game";
 }
 
 // Continue with a good save: the world begins where the save says, without a
