@@ -457,7 +457,7 @@ void draw_screen(const world_def& d) {
 namespace {
 void resp(const world_def& d) { p.respawn(d); }
 
-// A hero put on a world's start or a loaded place starts afresh.
+// A hero put on a world's start cell carries no jump or death from before.
 void place(int x, int y) {
     p.x = x;
     p.y = y;
@@ -541,7 +541,6 @@ int world_init(const world_def& d) {
             drawmen = 1;
             return 5;
         }
-        p.dead = 0;
         return d.number == 1 ? 2 : d.number == 2 ? 3 : 4;
     }
 }

@@ -154,18 +154,6 @@ protected:
         }
     }
 
-    // The waits between the n-th and the (n+1)-th frame end (n from 0), i.e. those of frame n+1.
-    std::vector<int> frame_waits(int n) const {
-        std::vector<int> out;
-        int seen = 0;
-        for (int ms : waits) {
-            if (seen == n) out.push_back(ms);
-            if (ms == 40 || ms == 80) ++seen;
-            if (seen > n) break;
-        }
-        return out;
-    }
-
     fs::path dir_, old_;
     std::vector<int> waits;
     std::vector<std::string> sounds;
@@ -186,9 +174,17 @@ TEST_F(Flow, NewGameThroughTheFourWorldsToTheWinnerPage) {
         int world_frames = 0, in_world = 0;
         std::map<int, std::string> save_at_start;  // world -> the file when its start screen shows
         std::map<int, int> botc_at_first_frame;
-        std::vector<int> world2_frame2;
+        std::map<int, std::vector<std::vector<int>>> frames_of;  // world -> each frame's waits
+        std::vector<int> frame_waits;
         bool winner_shows_score = false;
         script = [&](int ms) {
+            if (phase == PLAYING && ms != 2000) {
+                frame_waits.push_back(ms);
+                if (ms == 40 || ms == 80) {
+                    frames_of[in_world].push_back(frame_waits);
+                    frame_waits.clear();
+                }
+            }
             if (ms == 50 && menu == 1) {
                 if (phase == MENU) new_game();
                 if (phase == LEAVING) quit();
@@ -221,19 +217,9 @@ TEST_F(Flow, NewGameThroughTheFourWorldsToTheWinnerPage) {
         EXPECT_EQ(p.score, 37000);
         EXPECT_EQ(botc_at_first_frame[1], 5);
         // Pacing: a frame with bots counted waits 35 ms in the drawing and 40 at its end; without, 80.
-        std::vector<int> w1f1, w2f2;
-        {
-            // World 1's first frame: the waits after its 2000 ms start screen.
-            auto it = std::find(waits.begin(), waits.end(), 2000);
-            ASSERT_NE(it, waits.end());
-            w1f1.assign(it + 1, std::find_if(it + 1, waits.end(), [](int ms) { return ms == 40 || ms == 80; }) + 1);
-            // World 2's second frame, its winning one, after botc fell to 0.
-            it = std::find(std::find(it + 1, waits.end(), 2000) + 1, waits.end(), 40);
-            ASSERT_NE(it, waits.end());
-            w2f2.assign(it + 1, std::find_if(it + 1, waits.end(), [](int ms) { return ms == 40 || ms == 80; }) + 1);
-        }
-        EXPECT_EQ(w1f1, (std::vector<int>{35, 40}));
-        EXPECT_EQ(w2f2, (std::vector<int>{80}));
+        ASSERT_EQ(frames_of[2].size(), 2u);
+        EXPECT_EQ(frames_of[1][0], (std::vector<int>{35, 40}));
+        EXPECT_EQ(frames_of[2][1], (std::vector<int>{80})) << "the frame after botc fell to 0";
 
         EXPECT_EQ(save_at_start[1], "") << "a new game saves nothing before world 1";
         EXPECT_EQ(saved(save_at_start[2]), (Save{2, 6, 23, 2, 5000}));
