@@ -1,6 +1,8 @@
 // Hedgewander: opening cards, three maze rounds with ghost mode and the
 // solution reveal, and a closing animation that runs until Esc.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "maze.h"
 
@@ -14,7 +16,6 @@ int r1 = 0, r2 = 0, r3 = 0;
 int face = 0;
 int r3h1 = 125, r3h2 = 250;
 int mx = 5, my = 5;
-int wall_sounds = 0;
 
 BITMAP *tSprite = nullptr, *aSprite = nullptr;
 BITMAP *oneSprite = nullptr, *twoSprite = nullptr, *threeSprite = nullptr;
@@ -46,9 +47,16 @@ int hint_back() { return makecol(10, 10, 10); }
 void draw_picture(BITMAP* b, int px, int py) {
     if (b) draw_sprite(screen, b, px, py);
 }
-void play_once(SAMPLE* s) {
-    if (s) play_sample(s, 255, 128, 1000, 0);
+void play_loaded(SAMPLE* s, int vol, int pan, int freq, int loop) {
+    if (s) play_sample(s, vol, pan, freq, loop);
 }
+void stop_loaded(SAMPLE* s) {
+    if (s) stop_sample(s);
+}
+void rest_ms(int ms) { rest(ms); }
+// Without a keyboard there is nothing to wait for: readkey then returns 0.
+bool key_in_buffer() { return !keyboard_driver || keypressed(); }
+int read_key() { return readkey(); }
 
 void fill_cell(int cx, int cy, int colour) {
     rectfill(screen, cx * CELL, cy * CELL, cx * CELL + CELL, cy * CELL + CELL, colour);
@@ -66,17 +74,52 @@ void step(const Round& r, int dx, int dy) {
     }
 }
 
-// Covers both hint texts (the longer one spans 232 pixels from x = 1).
+// Round 3's hints are written over the maze's top row, where route cells lie.
+// What was there before is kept, so that hiding a hint puts back every pixel
+// that still shows it and paints nothing else.
+constexpr int HINT_X = 1, HINT_Y = 1, STRIP_W = MAZE_COLS * CELL;
+struct HintStrip {
+    int w = 0;               // columns written since the hints were last hidden
+    std::vector<int> under;  // the screen there before, row by row, STRIP_W wide
+    std::vector<int> shown;  // what the hints left there
+} strip;
+
+void write_hint(const char* text) {
+    const int h = text_height(font);
+    const int w = std::min(text_length(font, text), STRIP_W - HINT_X);
+    strip.under.resize(size_t(STRIP_W) * h);
+    strip.shown.resize(size_t(STRIP_W) * h);
+    for (int j = 0; j < h; ++j)
+        for (int i = strip.w; i < w; ++i) strip.under[j * STRIP_W + i] = getpixel(screen, HINT_X + i, HINT_Y + j);
+    strip.w = std::max(strip.w, w);
+    textout_ex(screen, font, text, HINT_X, HINT_Y, hint_text(), hint_back());
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < strip.w; ++i) strip.shown[j * STRIP_W + i] = getpixel(screen, HINT_X + i, HINT_Y + j);
+}
+
 void hide_hints() {
-    rectfill(screen, 0, 0, 1 + text_length(font, HINT2), 15, hint_back());
+    const int h = text_height(font);
+    for (int j = 0; j < h && strip.w > 0; ++j)
+        for (int i = 0; i < strip.w; ++i) {
+            const size_t k = size_t(j) * STRIP_W + i;
+            // Vuz, his erase discs or the reveal may have painted here since.
+            if (getpixel(screen, HINT_X + i, HINT_Y + j) == strip.shown[k])
+                putpixel(screen, HINT_X + i, HINT_Y + j, strip.under[k]);
+        }
+    strip.w = 0;
 }
 
 }  // namespace
 
+void (*wait_ms)(int ms) = rest_ms;
+void (*sound)(SAMPLE* s, int vol, int pan, int freq, int loop) = play_loaded;
+void (*stop_sound)(SAMPLE* s) = stop_loaded;
+bool (*key_waiting)() = key_in_buffer;
+int (*take_key)() = read_key;
+
 int wait_key() {
-    // readkey waits on the key buffer; give the core back while it is empty.
-    while (keyboard_driver && !keypressed()) rest(1);
-    return readkey();
+    while (!key_waiting()) wait_ms(10);
+    return take_key();
 }
 
 int cell(const Round& r, int cx, int cy) {
@@ -123,8 +166,9 @@ void draw_vuz(int mouth_face, int erase_colour) {
 
 void setup_round(const Round& r) {
     rectfill(screen, 0, 0, 640, 480, makecol(0, 0, 0));
+    strip.w = 0;  // the screen no longer shows a hint
     draw_picture(*r.title, 0, 0);
-    rest(2500);
+    wait_ms(2500);
     if (r.sets_start) {
         x = y = 1;
         tx = ty = -5;
@@ -166,10 +210,10 @@ void reveal_answer(const Round& r) {
 }
 
 void show_hints() {
-    if (r3h1 == 0) textout_ex(screen, font, HINT1, 1, 1, hint_text(), hint_back());
+    if (r3h1 == 0) write_hint(HINT1);
     if (r3h2 == 0) {
         hide_hints();
-        textout_ex(screen, font, HINT2, 1, 1, hint_text(), hint_back());
+        write_hint(HINT2);
     }
 }
 
@@ -187,7 +231,7 @@ bool ghost_step(const Round& r) {
         return false;
     }
     draw_vuz(0, path_colour());
-    rest(95);
+    wait_ms(95);
     check_ghost_win(r);
     return true;
 }
@@ -202,9 +246,8 @@ int ghost_mode(const Round& r) {
 
 void play_frame(const Round& r) {
     if (move_vuz(r) == MOVE_BUMP_RIGHT && r.wall_sound) {
-        ++wall_sounds;
-        play_once(hitwall);
-        rest(50);
+        sound(hitwall, 255, 128, 1000, 0);
+        wait_ms(50);
     }
     draw_vuz(face, path_colour());
     if (cell(r, x, y) == GHOST) ghost_mode(r);
@@ -240,16 +283,16 @@ void open_screen() {
 
     draw_picture(aSprite, 0, 0);
     say("Developed by ", 315, 10);
-    rest(4000);
+    wait_ms(4000);
     black();
     say("In the Allegro game library", 315, 236);
-    rest(3000);
+    wait_ms(3000);
     black();
     say("Using Forgebench", 315, 236);
-    rest(3000);
+    wait_ms(3000);
     black();
     draw_picture(tSprite, 0, 0);
-    rest(4000);
+    wait_ms(4000);
 
     black();
     say("Vuz here:", 150, 150);
@@ -280,7 +323,7 @@ bool end_step(int dx, int dy) {
     x += dx;
     y += dy;
     if (key[KEY_ESC]) return false;
-    rest(120);
+    wait_ms(120);
     return true;
 }
 
@@ -303,21 +346,43 @@ void end_animation() {
     }
 }
 
+int run(const Tunes& tunes) {
+    auto play_music = [](SAMPLE* s) { sound(s, 255, 128, 1000, 1); };
+    play_music(tunes.opening);
+    open_screen();
+    stop_sound(tunes.opening);
+
+    struct Stage {
+        void (*setup)();
+        void (*frame)();
+        int* flag;
+        SAMPLE* music;
+    } const stages[3] = {
+        {setup_round1, round_1, &r1, tunes.round1},
+        {setup_round2, round_2, &r2, tunes.round2},
+        {setup_round3, round_3, &r3, tunes.round3},
+    };
+    for (const Stage& s : stages) {
+        play_music(s.music);
+        s.setup();
+        while (*s.flag != 1) {
+            s.frame();
+            if (key[KEY_ESC]) return 0;  // the round's music plays on to the end
+            wait_ms(95);
+        }
+        stop_sound(s.music);
+    }
+
+    x = y = 5;
+    play_music(tunes.closing);
+    while (!key[KEY_ESC]) end_animation();
+    return 0;
+}
+
 }  // namespace maze
 
 #ifndef BC_NO_MAIN
 using namespace maze;
-
-namespace {
-
-void play_music(SAMPLE* s) {
-    if (s) play_sample(s, 255, 128, 1000, 1);
-}
-void stop_music(SAMPLE* s) {
-    if (s) stop_sample(s);
-}
-
-}  // namespace
 
 int main() {
     if (allegro_init() != 0) {
@@ -339,41 +404,13 @@ int main() {
     oneSprite = load_bitmap("images/round1.bmp", nullptr);
     twoSprite = load_bitmap("images/round2.bmp", nullptr);
     threeSprite = load_bitmap("images/round3.bmp", nullptr);
-    SAMPLE* opening = load_sample("music/manger6.wav");
-    SAMPLE* third = load_sample("music/sarajevo.wav");
-    SAMPLE* closing = load_sample("music/holiday.wav");
-    SAMPLE* first = load_sample("music/eastjesus.wav");
-    SAMPLE* second = load_sample("music/brainstew.wav");
-
-    play_music(opening);
-    open_screen();
-    stop_music(opening);
-
-    struct Stage {
-        void (*setup)();
-        void (*frame)();
-        int* flag;
-        SAMPLE* music;
-    } const stages[3] = {
-        {setup_round1, round_1, &r1, first},
-        {setup_round2, round_2, &r2, second},
-        {setup_round3, round_3, &r3, third},
-    };
-    for (const Stage& s : stages) {
-        play_music(s.music);
-        s.setup();
-        while (*s.flag != 1) {
-            s.frame();
-            if (key[KEY_ESC]) return 0;
-            rest(95);
-        }
-        stop_music(s.music);
-    }
-
-    x = y = 5;
-    play_music(closing);
-    while (!key[KEY_ESC]) end_animation();
-    return 0;
+    Tunes tunes{};
+    tunes.opening = load_sample("music/manger6.wav");
+    tunes.round3 = load_sample("music/sarajevo.wav");
+    tunes.closing = load_sample("music/holiday.wav");
+    tunes.round1 = load_sample("music/eastjesus.wav");
+    tunes.round2 = load_sample("music/brainstew.wav");
+    return run(tunes);
 }
 END_OF_MAIN()
 #endif

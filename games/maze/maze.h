@@ -20,10 +20,16 @@ extern int r1, r2, r3;  // 1 once the round is won
 extern int face;        // steps of normal play in the current round
 extern int r3h1, r3h2;  // round 3's hint countdowns
 extern int mx, my;      // the closing animation's leg counters
-extern int wall_sounds; // times the wall sound was started
 
 extern BITMAP *tSprite, *aSprite, *oneSprite, *twoSprite, *threeSprite;
 extern SAMPLE* hitwall;
+
+// Every pause, sound and key wait goes through these, so tests can watch them.
+extern void (*wait_ms)(int ms);
+extern void (*sound)(SAMPLE* s, int vol, int pan, int freq, int loop);
+extern void (*stop_sound)(SAMPLE* s);
+extern bool (*key_waiting)();  // a key is in the key buffer
+extern int (*take_key)();      // takes the next key from it
 
 // What sets one round apart from the others.
 struct Round {
@@ -85,7 +91,15 @@ void reveal_answer_r3();
 void open_screen();
 void end_animation();
 
-// Waits for a key from the key buffer; returns at once without a keyboard.
+// Waits for a key from the key buffer, looking again every 10 ms.
 int wait_key();
+
+// The five tunes, loaded by the program's start-up.
+struct Tunes {
+    SAMPLE *opening, *round1, *round2, *round3, *closing;
+};
+// Everything after start-up and loading: the opening screens, the three
+// rounds and the closing animation; returns the exit status.
+int run(const Tunes& tunes);
 
 }  // namespace maze

@@ -1,7 +1,12 @@
-// Hedgewander's rounds on the headless screen: tables, routes, moves,
-// ghost mode, the reveal, round 3's hints and the screens.
+// Hedgewander on the headless screen: tables, routes, moves, ghost mode, the
+// reveal, round 3's hints, the screens and the program flow, with every wait,
+// sound and key wait recorded.
+#include <algorithm>
+#include <deque>
+#include <functional>
 #include <map>
 #include <queue>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,7 +29,6 @@ void reset_state(int cx, int cy) {
     r1 = r2 = r3 = 0;
     r3h1 = 125;
     r3h2 = 250;
-    wall_sounds = 0;
 }
 
 int arrow_for(int dx, int dy) {
@@ -33,25 +37,26 @@ int arrow_for(int dx, int dy) {
     return dx < 0 ? KEY_LEFT : KEY_RIGHT;
 }
 
+using Pos = std::pair<int, int>;
+
 // The solution route from (1, 1) over route cells to the first cell holding
-// `goal`, as the arrow keys that walk it.
-std::vector<int> route_keys(Cells m, int goal) {
-    using P = std::pair<int, int>;
-    std::map<P, P> from;
-    std::queue<P> q;
+// `goal`: the cells in order, the start first and the goal last.
+std::vector<Pos> route_cells(Cells m, int goal) {
+    std::map<Pos, Pos> from;
+    std::queue<Pos> q;
     q.push({1, 1});
     from[{1, 1}] = {-1, -1};
-    P end{-1, -1};
+    Pos end{-1, -1};
     const int d[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
     while (!q.empty()) {
-        P c = q.front();
+        Pos c = q.front();
         q.pop();
         if (m[c.second][c.first] == goal) {
             end = c;
             break;
         }
         for (auto& s : d) {
-            P n{c.first + s[0], c.second + s[1]};
+            Pos n{c.first + s[0], c.second + s[1]};
             if (n.first < 0 || n.first >= MAZE_COLS || n.second < 0 || n.second >= MAZE_ROWS) continue;
             int code = m[n.second][n.first];
             if ((code == ROUTE || code == goal) && !from.count(n)) {
@@ -60,9 +65,17 @@ std::vector<int> route_keys(Cells m, int goal) {
             }
         }
     }
+    std::vector<Pos> cells;
+    for (Pos c = end; c.first >= 0; c = from[c]) cells.insert(cells.begin(), c);
+    return cells;
+}
+
+// The same route as the arrow keys that walk it.
+std::vector<int> route_keys(Cells m, int goal) {
+    std::vector<Pos> c = route_cells(m, goal);
     std::vector<int> keys;
-    for (P c = end; c.first >= 0 && from[c].first >= 0; c = from[c])
-        keys.insert(keys.begin(), arrow_for(c.first - from[c].first, c.second - from[c].second));
+    for (size_t i = 1; i < c.size(); ++i)
+        keys.push_back(arrow_for(c[i].first - c[i - 1].first, c[i].second - c[i - 1].second));
     return keys;
 }
 
@@ -77,13 +90,122 @@ bool cell_painted(int cx, int cy, int r, int g, int b) {
     return getpixel(screen, cx * CELL + 10, cy * CELL + 3) == makecol(r, g, b);
 }
 
+// True when the screen shows `text` at (px, py) exactly as textout_ex draws it.
+bool shows_text(const char* text, int px, int py, int fg, int bg) {
+    const int w = text_length(font, text), h = text_height(font);
+    BITMAP* b = create_bitmap_ex(32, w, h);
+    textout_ex(b, font, text, 0, 0, fg, bg);
+    bool same = true;
+    for (int j = 0; j < h && same; ++j)
+        for (int i = 0; i < w && same; ++i) same = getpixel(b, i, j) == getpixel(screen, px + i, py + j);
+    destroy_bitmap(b);
+    return same;
+}
+
+// The pixels of one cell, to compare what is drawn there.
+std::vector<int> cell_pixels(int cx, int cy) {
+    std::vector<int> px;
+    for (int j = 0; j < CELL; ++j)
+        for (int i = 0; i < CELL; ++i) px.push_back(getpixel(screen, cx * CELL + i, cy * CELL + j));
+    return px;
+}
+
+// What the game asked of the clock, the speaker and the key buffer.
+struct Recorder {
+    std::vector<int> waits;
+    struct Play {
+        SAMPLE* s;
+        int vol, pan, freq, loop;
+    };
+    std::vector<Play> plays;
+    std::vector<SAMPLE*> stops;
+    std::vector<std::string> log;  // the same, in order, for the program flow
+    std::map<SAMPLE*, std::string> names;
+    std::deque<int> keys;  // the key buffer
+    bool auto_key = true;  // a key arrives while the game polls the buffer
+    std::function<void(int)> on_wait;
+    std::function<void()> on_key;  // a key is taken: the game is waiting at a text
+
+    std::string name(SAMPLE* s) const {
+        auto it = names.find(s);
+        return it == names.end() ? "?" : it->second;
+    }
+};
+Recorder* rec = nullptr;
+
+void fake_wait(int ms) {
+    rec->waits.push_back(ms);
+    rec->log.push_back("wait " + std::to_string(ms));
+    if (rec->waits.size() > 50000) {  // lost its way: end the run rather than hang
+        key[KEY_ESC] = 1;
+        rec->keys.push_back(KEY_ESC);
+        return;
+    }
+    if (ms == 10 && rec->auto_key) rec->keys.push_back(KEY_SPACE);
+    if (rec->on_wait) rec->on_wait(ms);
+}
+void fake_sound(SAMPLE* s, int vol, int pan, int freq, int loop) {
+    rec->plays.push_back({s, vol, pan, freq, loop});
+    rec->log.push_back("play " + rec->name(s) + " " + std::to_string(vol) + " " + std::to_string(pan) + " " +
+                       std::to_string(freq) + " " + std::to_string(loop));
+}
+void fake_stop(SAMPLE* s) {
+    rec->stops.push_back(s);
+    rec->log.push_back("stop " + rec->name(s));
+}
+bool fake_key_waiting() { return !rec->keys.empty(); }
+int fake_take_key() {
+    int k = rec->keys.front();
+    rec->keys.pop_front();
+    rec->log.push_back("key");
+    if (rec->on_key) rec->on_key();
+    return k;
+}
+
+// Runs of the same entry folded into one: "wait 95 x108".
+std::vector<std::string> folded(const std::vector<std::string>& log) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < log.size();) {
+        size_t j = i;
+        while (j < log.size() && log[j] == log[i]) ++j;
+        out.push_back(j - i > 1 ? log[i] + " x" + std::to_string(j - i) : log[i]);
+        i = j;
+    }
+    return out;
+}
+
+SAMPLE* new_sample() { return create_sample(16, 0, 22050, 64); }
+
 }  // namespace
 
 class Maze : public bc_test::AllegroHeadless {
 protected:
+    Recorder r;
+    SAMPLE* thump = new_sample();
+
     void SetUp() override {
         AllegroHeadless::SetUp();
         reset_state(1, 1);
+        rec = &r;
+        wait_ms = fake_wait;
+        sound = fake_sound;
+        stop_sound = fake_stop;
+        key_waiting = fake_key_waiting;
+        take_key = fake_take_key;
+        hitwall = thump;
+        r.names[thump] = "hitwall";
+    }
+    void TearDown() override {
+        hitwall = nullptr;
+        destroy_sample(thump);
+        rec = nullptr;
+        AllegroHeadless::TearDown();
+    }
+
+    int wall_sounds() const {
+        int n = 0;
+        for (auto& p : r.plays) n += p.s == thump && p.vol == 255 && p.pan == 128 && p.freq == 1000 && p.loop == 0;
+        return n;
     }
 };
 
@@ -205,7 +327,12 @@ TEST_F(Maze, MovesFollowOrderBoundsAndTheWallSound) {
             EXPECT_EQ(tx, c.x0);
             EXPECT_EQ(ty, c.y0);
         }
-        EXPECT_EQ(wall_sounds, c.sounds);
+        EXPECT_EQ(wall_sounds(), c.sounds);
+        EXPECT_EQ(r.plays.size(), size_t(c.sounds)) << "no other sound";
+        // Each refused step right that is heard holds the frame 50 ms longer.
+        EXPECT_EQ(r.waits, std::vector<int>(c.sounds, 50));
+        r.plays.clear();
+        r.waits.clear();
     }
 }
 
@@ -230,6 +357,38 @@ TEST_F(Maze, MouthFollowsTheStepCount) {
     EXPECT_EQ(count_colour(5, 12, 11, 4, 255, 20, 20), 44);  // the straight mouth's rectangle
     EXPECT_TRUE(pixel_is(10, 3, 20, 255, 20));                // body
     EXPECT_TRUE(pixel_is(6, 7, 0, 0, 0));                     // an eye
+}
+
+// In play the figure wears the mouth of the round's step count; in ghost mode
+// it always smiles.
+TEST_F(Maze, FigureInPlayWearsTheMouthOfItsStepCount) {
+    struct Case {
+        const char* what;
+        int face0;
+        bool ghost;
+        int mouth;  // the count whose mouth is drawn
+    } const cases[] = {
+        {"80th step smiles", 79, false, 0},
+        {"81st step is straight", 80, false, 81},
+        {"181st step frowns", 180, false, 181},
+        {"ghost mode smiles at any count", 200, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state(1, 1);
+        face = c.face0;
+        press(KEY_RIGHT);  // (1, 1) to (2, 1) in round 2
+        if (c.ghost)
+            ghost_step(rounds[1]);
+        else
+            play_frame(rounds[1]);
+        release_all();
+        ASSERT_EQ(x, 2);
+        EXPECT_EQ(face, c.ghost ? c.face0 : c.face0 + 1);
+        std::vector<int> drawn = cell_pixels(2, 1);
+        draw_figure(2 * CELL, CELL, c.mouth);
+        EXPECT_EQ(drawn, cell_pixels(2, 1));
+    }
 }
 
 TEST_F(Maze, SetupDrawsTheMazeWithTheGhostNodeGreyOnlyInRoundOne) {
@@ -301,6 +460,85 @@ TEST_F(Maze, RoundThreeHintsShowOnTheirStepAndGhostModeHidesThem) {
     EXPECT_EQ(count_colour(81, 0, 159, 16, 185, 185, 185), 0);  // the hints are gone
 }
 
+// The hints lie over the maze's top row, where route cells 8 to 11 lie among
+// walls. Hiding them puts back what they covered and paints nothing where no
+// hint was written; what was drawn over a hint since stays.
+TEST_F(Maze, HidingTheHintsLeavesTheTopRowAsTheMazeShowsIt) {
+    struct Case {
+        const char* what;
+        int h1, h2;   // the countdowns before the first step
+        bool reveal;  // A is held after the steps
+    } const cases[] = {
+        {"no hint was written", 125, 250, false},
+        {"the first hint", 1, 250, false},
+        {"the second hint, over Vuz on (8, 0)", 125, 1, false},
+        {"both hints, one step apart", 1, 2, false},
+        {"the route revealed over the second hint", 125, 1, true},
+    };
+    const int text = makecol(185, 185, 185), back = makecol(10, 10, 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setup_round3();
+        x = 8, y = 1;  // below the route cell (8, 0)
+        r3h1 = c.h1;
+        r3h2 = c.h2;
+        frame_with(2, {KEY_UP});
+        frame_with(2, {KEY_DOWN});
+        if (c.reveal) frame_with(2, {KEY_A});
+        ASSERT_EQ(y, 1);
+        bool hint_on_screen = count_colour(0, 0, 240, 10, 185, 185, 185) > 0;
+        EXPECT_EQ(hint_on_screen, c.h1 < 125 || c.h2 < 250);
+
+        press(KEY_ESC);
+        EXPECT_EQ(round3_ghost_mode(), 0);
+        release_all();
+        EXPECT_TRUE(shows_text("Ghost Mode", 0, 0, text, back));
+        int wrong = 0;
+        for (int py = 0; py < CELL; ++py)
+            for (int px = 0; px < 640; ++px) {
+                if (px < 80 && py < 8) continue;  // "Ghost Mode"
+                // A revealed cell's square also covers the first column of the next.
+                auto revealed = [&](int col) { return c.reveal && col >= 0 && map3[0][col] == ROUTE; };
+                int code = map3[0][px / CELL];
+                int want = revealed(px / CELL) || (px % CELL == 0 && revealed(px / CELL - 1)) ? makecol(20, 20, 255)
+                           : code == WALL                                                   ? makecol(10, 10, 10)
+                                                                                            : makecol(230, 20, 20);
+                if (getpixel(screen, px, py) != want && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << px << "," << py << " of cell " << px / CELL << ",0";
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Round 1 tests for the win before it reveals the route; rounds 2 and 3
+// reveal first, and round 3 writes its hints before its win text waits.
+TEST_F(Maze, FrameTestsTheWinAndRevealsInTheRoundsOrder) {
+    struct Case {
+        int round, exit_x, exit_y;
+        bool blue_at_win, hint_at_win;
+    } const cases[] = {{0, 14, 11, false, false}, {1, 14, 10, true, false}, {2, 14, 10, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.round + 1);
+        setup_round(rounds[c.round]);
+        reset_state(c.exit_x, c.exit_y);
+        r3h1 = 0;  // round 3's first hint is due in this frame
+        int keys = 0;
+        bool blue = false, hint = false;
+        r.on_key = [&] {
+            if (keys++) return;
+            blue = cell_painted(1, 1, 20, 20, 255);
+            hint = shows_text("Look for ghost mode", 1, 1, makecol(185, 185, 185), makecol(10, 10, 10));
+        };
+        frame_with(c.round, {KEY_A});
+        r.on_key = nullptr;
+        EXPECT_EQ(keys, 1);
+        EXPECT_EQ(*rounds[c.round].flag, 1);
+        EXPECT_EQ(blue, c.blue_at_win);
+        EXPECT_EQ(hint, c.hint_at_win);
+        EXPECT_TRUE(cell_painted(1, 1, 20, 20, 255)) << "revealed by the end of the frame";
+    }
+}
+
 TEST_F(Maze, GhostModeCrossesWallsButStaysOnTheGrid) {
     // Through the wall below (1, 1); no step is counted.
     face = 7;
@@ -367,18 +605,267 @@ TEST_F(Maze, WinTextsSetTheFlagAndRoundThreeKeepsTheCount) {
     EXPECT_EQ(r1, 0);  // not on the exit
 }
 
-TEST_F(Maze, OpeningEndsOnTheInstructionPage) {
-    open_screen();
-    EXPECT_TRUE(pixel_is(60, 260, 185, 185, 185));
-    EXPECT_TRUE(pixel_is(60, 210, 230, 20, 20));
-    EXPECT_TRUE(pixel_is(60, 310, 20, 20, 255));
-    EXPECT_TRUE(pixel_is(250, 143, 20, 255, 20));  // Vuz's body
-    EXPECT_GT(count_colour(150, 150, 72, 8, 20, 255, 20), 0);  // "Vuz here:" on its green
+namespace {
+
+BITMAP* solid(int r, int g, int b) {
+    BITMAP* bmp = create_bitmap_ex(32, 40, 40);
+    clear_to_color(bmp, makecol(r, g, b));
+    return bmp;
 }
 
-TEST_F(Maze, ClosingScreenEndsOnEsc) {
-    press(KEY_ESC);
+}  // namespace
+
+// The cards in turn, each for its time, then the instruction page, which
+// looks for a key every 10 ms.
+TEST_F(Maze, OpeningCardsThenTheInstructionPageWaitsForAKey) {
+    aSprite = solid(200, 120, 0);
+    tSprite = solid(0, 120, 200);
+    const int ink = makecol(30, 30, 255), paper = makecol(20, 255, 20);
+    struct Text {
+        const char* text;
+        int x, y;
+    };
+    const Text cards[] = {{"Developed by ", 315, 10}, {"In the Allegro game library", 315, 236}, {"Using Forgebench", 315, 236}};
+    std::vector<std::string> seen;
+    int polls = 0;
+    r.auto_key = false;
+    r.on_wait = [&](int ms) {
+        std::string what = std::to_string(ms) + ":";
+        if (pixel_is(20, 20, 200, 120, 0)) what += " credit picture";
+        if (pixel_is(20, 20, 0, 120, 200)) what += " title picture";
+        if (pixel_is(20, 20, 0, 0, 0)) what += " black";
+        for (const Text& t : cards)
+            if (shows_text(t.text, t.x, t.y, ink, paper)) what += std::string(" \"") + t.text + "\"";
+        if (ms != 10 || polls++ == 0) seen.push_back(what);
+        if (ms == 10 && polls == 3) r.keys.push_back(KEY_SPACE);
+    };
+    open_screen();
+    EXPECT_EQ(seen, (std::vector<std::string>{"4000: credit picture \"Developed by \"",
+                                              "3000: black \"In the Allegro game library\"",
+                                              "3000: black \"Using Forgebench\"", "4000: title picture", "10: black"}));
+    EXPECT_EQ(r.waits, (std::vector<int>{4000, 3000, 3000, 4000, 10, 10, 10}));
+    EXPECT_TRUE(r.keys.empty()) << "the key was taken";
+
+    const Text page[] = {
+        {"Vuz here:", 150, 150},
+        {"Has wondered into some mazes and needs your help to get out", 150, 165},
+        {"You can press ESC at any time to quit", 150, 20},
+        {"This color Square puts you in ghost mode(you can go through walls)", 80, 255},
+        {"(After Level 1, ghost mode nodes will become invisible", 90, 270},
+        {"Use the arrow keys to move Vuz around", 140, 185},
+        {"This color square is the path", 80, 205},
+        {"This color square will take you to the next level", 80, 305},
+        {"There are 3 levels, each one progressively getting harder", 150, 335},
+        {"Press any key to continue to Level 1", 175, 400},
+        {"Press A to reveal the solution if you are stuck", 175, 360},
+    };
+    for (const Text& t : page) EXPECT_TRUE(shows_text(t.text, t.x, t.y, ink, paper)) << t.text;
+    EXPECT_EQ(count_colour(50, 250, 21, 21, 185, 185, 185), 21 * 21) << "the ghost node square";
+    EXPECT_EQ(count_colour(50, 200, 21, 21, 230, 20, 20), 21 * 21) << "the path square";
+    EXPECT_EQ(count_colour(50, 300, 21, 21, 20, 20, 255), 21 * 21) << "the exit square";
+    EXPECT_TRUE(pixel_is(250, 143, 20, 255, 20));  // Vuz's body
+
+    // A key pressed during the cards is still in the buffer: the page takes it at once.
+    r.waits.clear();
+    r.on_wait = [&](int ms) {
+        if (ms == 4000 && r.keys.empty()) r.keys.push_back(KEY_SPACE);
+    };
+    open_screen();
+    EXPECT_EQ(r.waits, (std::vector<int>{4000, 3000, 3000, 4000}));
+
+    destroy_bitmap(aSprite);
+    destroy_bitmap(tSprite);
+    aSprite = tSprite = nullptr;
+}
+
+// Vuz walks round the text, erasing behind him in the background colour,
+// until Esc, which ends the walk within one step.
+TEST_F(Maze, ClosingAnimationWalksRoundTheTextUntilEsc) {
+    x = y = 5;
+    tx = 20, ty = 15;  // where round 3 left the previous cell
+    clear_to_color(screen, makecol(230, 20, 20));
+    std::vector<Pos> drawn;
+    std::vector<Pos> not_erased, not_drawn;
+    Pos before{20, 15};
+    r.on_wait = [&](int ms) {
+        ASSERT_EQ(ms, 120);
+        drawn.push_back({tx, ty});  // the cell of this step
+        // The figures next door reach one pixel into the cell's first row or column.
+        if (count_colour(before.first * CELL + 1, before.second * CELL + 1, CELL - 1, CELL - 1, 20, 20, 255) !=
+            (CELL - 1) * (CELL - 1))
+            not_erased.push_back(before);
+        if (!pixel_is(tx * CELL + 10, ty * CELL + 3, 20, 255, 20)) not_drawn.push_back({tx, ty});
+        before = {tx, ty};
+        if (drawn.size() == 81) press(KEY_ESC);
+    };
     end_animation();
-    EXPECT_TRUE(pixel_is(5, 5, 20, 20, 255));
-    EXPECT_GT(count_colour(290, 232, 168, 8, 30, 255, 30), 0);
+
+    // Down the left side, along the bottom, up the right side, back along the top.
+    std::vector<Pos> lap;
+    Pos p{5, 5};
+    const struct {
+        int dx, dy, n;
+    } legs[] = {{0, 1, 15}, {1, 0, 25}, {0, -1, 15}, {-1, 0, 25}};
+    for (auto& leg : legs)
+        for (int i = 0; i < leg.n; ++i, p.first += leg.dx, p.second += leg.dy) lap.push_back(p);
+    lap.push_back({5, 5});  // and round again
+    EXPECT_EQ(drawn, lap);
+    EXPECT_EQ(r.waits.size(), 81u) << "Esc ends the walk within one step";
+    EXPECT_TRUE(not_erased.empty()) << not_erased.size() << " cells not erased, first " << not_erased[0].first
+                                    << "," << not_erased[0].second;
+    EXPECT_TRUE(not_drawn.empty());
+    EXPECT_TRUE(shows_text("Thanks for playing!!!", 290, 232, makecol(255, 30, 30), makecol(30, 255, 30)));
+    EXPECT_EQ(count_colour(121, 121, 479, 279, 20, 20, 255), 479 * 279 - 168 * 8) << "inside the walk: background";
+}
+
+// The program body with its five tunes and three round cards. A steering hook
+// walks each route from inside the waits; ghost mode goes up, then right.
+class MazeProgram : public Maze {
+public:
+    Tunes tunes{new_sample(), new_sample(), new_sample(), new_sample(), new_sample()};
+    std::map<Pos, int> next_key[3];
+    bool ghost = false;
+    std::function<bool()> esc_when = [] { return false; };
+    std::function<void(int)> also;  // more for a test to do at each wait
+
+    void SetUp() override {
+        Maze::SetUp();
+        r.names[tunes.opening] = "manger6";
+        r.names[tunes.round1] = "eastjesus";
+        r.names[tunes.round2] = "brainstew";
+        r.names[tunes.round3] = "sarajevo";
+        r.names[tunes.closing] = "holiday";
+        oneSprite = solid(1, 100, 0);
+        twoSprite = solid(2, 100, 0);
+        threeSprite = solid(3, 100, 0);
+        for (int i = 0; i < 3; ++i) {
+            std::vector<Pos> c = route_cells(MAPS[i], i < 2 ? EXIT : GHOST);
+            for (size_t j = 0; j + 1 < c.size(); ++j)
+                next_key[i][c[j]] = arrow_for(c[j + 1].first - c[j].first, c[j + 1].second - c[j].second);
+        }
+        r.on_wait = [this](int ms) { steer(ms); };
+    }
+    void TearDown() override {
+        for (BITMAP** b : {&oneSprite, &twoSprite, &threeSprite}) {
+            destroy_bitmap(*b);
+            *b = nullptr;
+        }
+        for (SAMPLE* s : {tunes.opening, tunes.round1, tunes.round2, tunes.round3, tunes.closing}) destroy_sample(s);
+        Maze::TearDown();
+    }
+
+    int round_now() const { return r1 == 0 ? 0 : r2 == 0 ? 1 : 2; }
+
+    void steer(int ms) {
+        if (ms == 2500 || ms == 95) {
+            release_all();
+            const int round = round_now();
+            const Pos at = ms == 2500 ? Pos{1, 1} : Pos{x, y};  // the card comes before the start
+            if (round == 2 && Pos{tx, ty} == Pos{3, 20}) ghost = true;
+            if (!ghost) {
+                auto k = next_key[round].find(at);
+                if (k != next_key[round].end()) press(k->second);
+            } else if (y > 11) {
+                press(KEY_UP);
+            } else if (x < 14) {
+                press(KEY_RIGHT);
+            }
+        }
+        if (also) also(ms);
+        if (esc_when()) {
+            release_all();
+            press(KEY_ESC);
+        }
+    }
+    int waits_of(int ms) const { return int(std::count(r.waits.begin(), r.waits.end(), ms)); }
+};
+
+TEST_F(MazeProgram, PlaysTheThreeRoundsWithTheirMusicAndEndsOnEscInTheClosingWalk) {
+    std::vector<std::string> cards;
+    also = [&](int ms) {
+        if (ms != 2500) return;
+        int g = getr(getpixel(screen, 20, 20));
+        cards.push_back(pixel_is(20, 20, g, 100, 0) ? "round " + std::to_string(g) + " picture" : "?");
+    };
+    esc_when = [&] { return waits_of(120) >= 80; };  // one lap of the closing walk
+    EXPECT_EQ(run(tunes), 0);
+    EXPECT_EQ(r1 + r2 + r3, 3);
+    EXPECT_EQ(cards, (std::vector<std::string>{"round 1 picture", "round 2 picture", "round 3 picture"}));
+    const std::vector<std::string> want = {
+        "play manger6 255 128 1000 1",
+        "wait 4000",
+        "wait 3000 x2",
+        "wait 4000",
+        "wait 10",
+        "key",
+        "stop manger6",
+        // Round 1: 109 steps along the route, a frame each and 95 ms after it.
+        "play eastjesus 255 128 1000 1",
+        "wait 2500",
+        "wait 95 x108",
+        "wait 10",
+        "key",
+        "wait 95",
+        "stop eastjesus",
+        "play brainstew 255 128 1000 1",
+        "wait 2500",
+        "wait 95 x126",
+        "wait 10",
+        "key",
+        "wait 95",
+        "stop brainstew",
+        // Round 3: 99 steps to the ghost node, 22 steps through the walls (the
+        // first with the key that led onto the node, down),
+        // the ghost win text and the ordinary one over it.
+        "play sarajevo 255 128 1000 1",
+        "wait 2500",
+        "wait 95 x120",
+        "wait 10",
+        "key",
+        "wait 10",
+        "key",
+        "wait 95",
+        "stop sarajevo",
+        "play holiday 255 128 1000 1",
+        "wait 120 x80",
+    };
+    EXPECT_EQ(folded(r.log), want);
+}
+
+// Esc ends the program at the end of a round's frame, with that round's music
+// still on; it is not read during the cards, and on the instruction page it
+// only counts as a key.
+TEST_F(MazeProgram, EscEndsTheProgramAtTheEndOfAFrame) {
+    struct Case {
+        const char* what;
+        int won;  // rounds already won
+        std::function<bool(MazeProgram&)> esc;
+        std::vector<std::string> tail;  // the log's last entries
+    };
+    const Case cases[] = {
+        {"held from the first card on", 0, [](MazeProgram&) { return true; },
+         {"wait 10", "key", "stop manger6", "play eastjesus 255 128 1000 1", "wait 2500"}},
+        {"pressed on the page, let go before round 1", 0,
+         [](MazeProgram& t) { return t.waits_of(2500) == 0 || t.waits_of(95) >= 3; },
+         {"stop manger6", "play eastjesus 255 128 1000 1", "wait 2500", "wait 95 x3"}},
+        {"during round 2's card", 1, [](MazeProgram& t) { return t.waits_of(2500) == 2; },
+         {"stop eastjesus", "play brainstew 255 128 1000 1", "wait 2500"}},
+        {"in ghost mode", 2, [](MazeProgram& t) { return t.ghost; },
+         {"play sarajevo 255 128 1000 1", "wait 2500", "wait 95 x99"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state(1, 1);
+        r1 = c.won >= 1;
+        r2 = c.won >= 2;
+        r.log.clear();
+        r.waits.clear();
+        ghost = false;
+        esc_when = [&] { return c.esc(*this); };
+        EXPECT_EQ(run(tunes), 0);
+        std::vector<std::string> log = folded(r.log);
+        ASSERT_GE(log.size(), c.tail.size());
+        EXPECT_EQ(std::vector<std::string>(log.end() - c.tail.size(), log.end()), c.tail);
+        release_all();
+    }
 }
