@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <queue>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,11 +137,8 @@ Recorder* rec = nullptr;
 void fake_wait(int ms) {
     rec->waits.push_back(ms);
     rec->log.push_back("wait " + std::to_string(ms));
-    if (rec->waits.size() > 50000) {  // lost its way: end the run rather than hang
-        key[KEY_ESC] = 1;
-        rec->keys.push_back(KEY_ESC);
-        return;
-    }
+    // A run that has lost its way ends here rather than hang the test.
+    if (rec->waits.size() > 50000) throw std::runtime_error("50000 waits without the end");
     if (ms == 10 && rec->auto_key) rec->keys.push_back(KEY_SPACE);
     if (rec->on_wait) rec->on_wait(ms);
 }
@@ -782,7 +780,9 @@ public:
 
 TEST_F(MazeProgram, PlaysTheThreeRoundsWithTheirMusicAndEndsOnEscInTheClosingWalk) {
     std::vector<std::string> cards;
+    std::vector<Pos> walk_from;
     also = [&](int ms) {
+        if (ms == 120 && walk_from.empty()) walk_from.push_back({tx, ty});
         if (ms != 2500) return;
         int g = getr(getpixel(screen, 20, 20));
         cards.push_back(pixel_is(20, 20, g, 100, 0) ? "round " + std::to_string(g) + " picture" : "?");
@@ -830,6 +830,7 @@ TEST_F(MazeProgram, PlaysTheThreeRoundsWithTheirMusicAndEndsOnEscInTheClosingWal
         "wait 120 x80",
     };
     EXPECT_EQ(folded(r.log), want);
+    EXPECT_EQ(walk_from, std::vector<Pos>{Pos(5, 5)}) << "the closing walk starts on (5, 5)";
 }
 
 // Esc ends the program at the end of a round's frame, with that round's music
