@@ -22,10 +22,33 @@ Table table(int n) {
 }
 
 // What the game asked of the clock and the speaker.
+struct Play {
+    SAMPLE* s;
+    int vol, pan, freq, loop;
+    bool operator==(const Play& o) const {
+        return s == o.s && vol == o.vol && pan == o.pan && freq == o.freq && loop == o.loop;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const Play& p) {
+    return os << "play(" << p.s << ", " << p.vol << ", " << p.pan << ", " << p.freq << ", " << p.loop << ")";
+}
+// True when the screen shows `text` at (px, py) exactly as textout_ex draws it.
+bool shows_text(const char* text, int px, int py, int fg, int bg) {
+    const int w = text_length(font, text), h = text_height(font);
+    BITMAP* b = create_bitmap_ex(32, w, h);
+    textout_ex(b, font, text, 0, 0, fg, bg);
+    bool same = true;
+    for (int j = 0; j < h && same; ++j)
+        for (int i = 0; i < w && same; ++i) same = getpixel(b, i, j) == getpixel(screen, px + i, py + j);
+    destroy_bitmap(b);
+    return same;
+}
+
 struct Recorder {
     std::vector<int> waits;
-    std::vector<std::pair<SAMPLE*, int>> plays;  // sample, loop flag
+    std::vector<Play> plays;
     std::vector<SAMPLE*> stops;
+    size_t plays_before_stop = 0;
     std::function<void(int)> on_wait;  // lets a test press keys while the game waits
 };
 Recorder* rec = nullptr;
@@ -34,8 +57,11 @@ void fake_wait(int ms) {
     rec->waits.push_back(ms);
     if (rec->on_wait) rec->on_wait(ms);
 }
-void fake_sound(SAMPLE* s, int, int, int, int loop) { rec->plays.push_back({s, loop}); }
-void fake_stop(SAMPLE* s) { rec->stops.push_back(s); }
+void fake_sound(SAMPLE* s, int vol, int pan, int freq, int loop) { rec->plays.push_back({s, vol, pan, freq, loop}); }
+void fake_stop(SAMPLE* s) {
+    rec->stops.push_back(s);
+    rec->plays_before_stop = rec->plays.size();
+}
 
 class Ruzezi : public bc_test::AllegroHeadless {
 protected:
@@ -65,10 +91,9 @@ protected:
         return s;
     }
 
+    // The wall sound: full volume, centre, normal speed, once.
     int wall_sounds() const {
-        int n = 0;
-        for (auto& p : r.plays) n += p.first == thump();
-        return n;
+        return int(std::count(r.plays.begin(), r.plays.end(), Play{thump(), 255, 128, 1000, 0}));
     }
 
     // One frame as the program body runs it: the level's move, then the win test.
@@ -397,10 +422,81 @@ protected:
     }
     int plays_of(SAMPLE* s) const {
         int n = 0;
-        for (auto& p : r.plays) n += p.first == s && p.second;
+        for (auto& p : r.plays) n += p.s == s && p.loop;
         return n;
     }
 };
+
+// The three credit cards and the title card, each shown for its time.
+TEST_F(Ruzezi, CreditCardsThenTheTitle) {
+    BITMAP* pics[2];
+    for (int i = 0; i < 2; ++i) {
+        pics[i] = create_bitmap_ex(32, 40, 40);
+        clear_to_color(pics[i], makecol(i ? 0 : 200, 120, i ? 200 : 0));
+    }
+    rz::author = pics[0];
+    rz::title = pics[1];
+    struct Text {
+        const char* text;
+        int x, y, fg, bg;
+    };
+    const int red = makecol(255, 20, 20), black = makecol(0, 0, 0);
+    const Text cards[] = {{"Developed by", 320, 15, makecol(20, 50, 220), makecol(0, 255, 0)},
+                          {"In the Allegro game library", 300, 240, red, black},
+                          {"Using Forgebench", 230, 150, red, black}};
+    std::vector<std::string> seen;
+    r.on_wait = [&](int ms) {
+        std::string what = std::to_string(ms) + ":";
+        if (pixel_is(20, 20, 200, 120, 0)) what += " credit picture";
+        if (pixel_is(20, 20, 0, 120, 200)) what += " title picture";
+        if (pixel_is(20, 20, 188, 188, 188)) what += " grey";
+        for (const Text& t : cards)
+            if (shows_text(t.text, t.x, t.y, t.fg, t.bg)) what += std::string(" \"") + t.text + "\"";
+        seen.push_back(what);
+    };
+    rz::credits();
+    // The title is drawn over the last card; this small one leaves its text.
+    EXPECT_EQ(seen, (std::vector<std::string>{"3750: credit picture \"Developed by\"",
+                                              "3000: grey \"In the Allegro game library\"",
+                                              "3000: grey \"Using Forgebench\"",
+                                              "3750: title picture \"Using Forgebench\""}));
+    rz::author = rz::title = nullptr;
+    for (BITMAP* b : pics) destroy_bitmap(b);
+}
+
+// Every line of the instruction page, which waits for P or Esc.
+TEST_F(Ruzezi, InstructionPageShowsEveryLineUntilP) {
+    struct Text {
+        const char* text;
+        int x, y;
+    } const page[] = {
+        {"This is you", 120, 50},
+        {"You can use the arrow keys to move", 120, 75},
+        {"When you press a key, you will move in that direction until you hit a", 20, 100},
+        {"wall", 605, 100},
+        {"The objective is to stop in the", 100, 130},
+        {"square", 375, 130},
+        {"When you land on the blue square, you go to the next level", 10, 200},
+        {"There are 5 levels, each one getting progressively harder", 10, 230},
+        {"Press P to go on to Level 1", 320, 400},
+        {"You can press ESC at any time to quit", 280, 355},
+        {"You can press R at any time to restart the level", 250, 375},
+    };
+    std::vector<const char*> missing;
+    r.on_wait = [&](int ms) {
+        if (r.waits.size() < 3) return;  // P after three polls
+        for (const auto& t : page)
+            if (!shows_text(t.text, t.x, t.y, makecol(255, 20, 20), makecol(188, 188, 188))) missing.push_back(t.text);
+        press(KEY_P);
+        (void)ms;
+    };
+    rz::instructions();
+    EXPECT_EQ(r.waits, (std::vector<int>{10, 10, 10}));
+    EXPECT_TRUE(missing.empty()) << missing.size() << " lines missing, first: " << missing[0];
+    EXPECT_TRUE(piece_at(10, 2)) << "the piece's picture at (210, 40)";
+    EXPECT_EQ(count_colour(578, 90, 21, 21, 255, 30, 30), 21 * 21) << "the wall square";
+    EXPECT_EQ(count_colour(350, 120, 21, 21, 30, 30, 255), 21 * 21) << "the target square";
+}
 
 TEST_F(RuzeziProgram, EscOnTheInstructionPageEndsBeforeAnyMusic) {
     r.on_wait = [this](int ms) {
@@ -465,9 +561,15 @@ TEST_F(RuzeziProgram, PlaysAllFiveLevelsAndEnds) {
     EXPECT_EQ(plays_of(tune5), 1);
     ASSERT_EQ(r.stops.size(), 1u);
     EXPECT_EQ(r.stops[0], tune1);
-    // The stop of the first tune comes before the second one starts.
-    auto first5 = std::find_if(r.plays.begin(), r.plays.end(), [&](auto& p) { return p.first == tune5; });
-    EXPECT_EQ(std::count_if(r.plays.begin(), first5, [&](auto& p) { return p.first == tune1; }), 1);
+    // Levels 1 to 4 at volume 190, level 5 at full volume, both looped; the
+    // stop of the first tune comes before the second one starts.
+    std::vector<Play> music;
+    for (auto& p : r.plays)
+        if (p.s != thump()) music.push_back(p);
+    EXPECT_EQ(music, (std::vector<Play>{{tune1, 190, 128, 1000, 1}, {tune5, 255, 128, 1000, 1}}));
+    EXPECT_EQ(wall_sounds() + music.size(), r.plays.size()) << "every other sound is the wall sound";
+    ASSERT_LT(r.plays_before_stop, r.plays.size());
+    EXPECT_EQ(r.plays[r.plays_before_stop].s, tune5) << "level 5's tune starts right after the stop";
 }
 
 }  // namespace
