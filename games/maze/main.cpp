@@ -99,7 +99,7 @@ void write_hint(const char* text) {
 
 void hide_hints() {
     const int h = text_height(font);
-    for (int j = 0; j < h && strip.w > 0; ++j)
+    for (int j = 0; j < h; ++j)
         for (int i = 0; i < strip.w; ++i) {
             const size_t k = size_t(j) * STRIP_W + i;
             // Vuz, his erase discs or the reveal may have painted here since.
