@@ -9,6 +9,10 @@ namespace corvahl {
 void opmode_init() {
     std::srand(std::time(nullptr));
     p1.playership_init(1);
+    // Fresh fields every game: the last game's stars around the start place
+    // would otherwise stay and pile up, game after game.
+    p1_stars.clear();
+    p2_stars.clear();
     create_stars(1);
     secs1 = 0;
     botc = 0;
@@ -80,7 +84,7 @@ int opmode_pause() {
             return 1;
         }
         if (key[KEY_2]) return 0;
-        rest(1);
+        wait_ms(10);
     }
 }
 
@@ -89,10 +93,10 @@ void opmode_countdown() {
     sprite(screen, buffer, 0, 0);
     for (const char* n : {"3", "2", "1"}) {
         textout_ex(screen, font, n, 320, 200, red, black);
-        rest(1000);
+        wait_ms(1000);
     }
     textout_ex(screen, font, "GO!!", 320, 200, green, black);
-    rest(1000);
+    wait_ms(1000);
 }
 
 void opmode_after_game() {
@@ -109,8 +113,8 @@ void opmode_after_game() {
     textout_ex(screen, font, "Time survived:", 320, 320, red, grey);
     textprintf_ex(screen, font, 432, 320, red, 0, "%i", secs1.load());
     textout_ex(screen, font, "Press ESC to go back to the menu", 100, 400, red, grey);
-    rest(1000);
-    while (!key[KEY_ESC]) rest(1);
+    wait_ms(1000);
+    while (!key[KEY_ESC]) wait_ms(10);
 }
 
 }  // namespace corvahl

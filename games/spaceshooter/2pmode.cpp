@@ -10,6 +10,10 @@ void tpmode_init() {
     std::srand(std::time(nullptr));
     p1.playership_init(1);
     p2.playership_init(2);
+    // Fresh fields every game: the last game's stars around the start place
+    // would otherwise stay and pile up, game after game.
+    p1_stars.clear();
+    p2_stars.clear();
     create_stars(1);
     create_stars(2);
     secs1 = 0;
@@ -135,7 +139,7 @@ int tpmode_pause() {
             return 1;
         }
         if (key[KEY_2]) return 0;
-        rest(1);
+        wait_ms(10);
     }
 }
 
@@ -145,11 +149,11 @@ void tpmode_countdown() {
     for (const char* n : {"3", "2", "1"}) {
         textout_ex(screen, font, n, 320, 80, red, black);
         textout_ex(screen, font, n, 320, 320, red, black);
-        rest(1000);
+        wait_ms(1000);
     }
     textout_ex(screen, font, "GO!!", 320, 80, green, black);
     textout_ex(screen, font, "GO!!", 320, 320, green, black);
-    rest(1000);
+    wait_ms(1000);
 }
 
 namespace {
@@ -177,8 +181,8 @@ void tpmode_after_game() {
     player_card("PLAYER 1", 220, p1.score, secs1);
     player_card("PLAYER 2", 420, p2.score, secs2);
     textout_ex(screen, font, "Press ESC to go back to the menu", 100, 400, red, grey);
-    rest(1000);
-    while (!key[KEY_ESC]) rest(1);
+    wait_ms(1000);
+    while (!key[KEY_ESC]) wait_ms(10);
 }
 
 }  // namespace corvahl

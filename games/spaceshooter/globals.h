@@ -4,6 +4,7 @@
 #include <allegro.h>
 
 #include <atomic>
+#include <cstddef>
 #include <vector>
 
 #include "classes.h"
@@ -75,12 +76,18 @@ void handle_las();
 void handle_col();
 void handle_parts();
 
+// The most stars a field holds. Flying straight or in wide turns keeps
+// a field under a third of it; a ship circling on the spot adds its bands
+// without ever leaving them 750 pixels behind, and would grow it forever.
+constexpr size_t star_cap = 3000;
 void create_stars(int p);
 void handle_stars();
 void opmode_cam();
 void tpmode_cam1();
 void tpmode_cam2();
 
+// Needs the graphics mode set: load_media calls it.
+void make_frame_colours();
 void draw_1p_screen();
 void draw_2p_screen();
 void draw_pvp_screen();
@@ -98,6 +105,14 @@ int tpmode_pause();
 void opmode_countdown();
 void tpmode_countdown();
 
+// Every wait of the game's loops and screens goes through here (Allegro's
+// rest); tests put a scripted clock in its place.
+extern void (*wait_ms)(int ms);
+// The tick loop notes when each tick begins and sleeps until shortly before
+// the logic clock's next count is due, then looks again every millisecond.
+void tick_begun();
+int ms_to_next_count();
+
 // The modes' shared loop: one step per tick of the logic clock (or at once
 // when the frame rate has sunk), Enter pauses, the countdown follows the
 // first step; between ticks it waits without spinning a core.
@@ -107,6 +122,7 @@ void tick_loop(Step step, int (*pause_fn)(), void (*countdown)()) {
     int countd = 1;
     while (con) {
         if (exec_loop - te > 0 || (fps <= 22 && cycles > 150)) {
+            tick_begun();
             step();
             cycles += 1;
             if (key[KEY_ENTER]) con = pause_fn();
@@ -116,7 +132,7 @@ void tick_loop(Step step, int (*pause_fn)(), void (*countdown)()) {
             }
             te = exec_loop;
         } else {
-            rest(1);
+            wait_ms(ms_to_next_count());
         }
         calc_fps();
     }

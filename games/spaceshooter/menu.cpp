@@ -1,5 +1,6 @@
 // The program body: start-up, the mouse menu and the loop between the menu
 // and the games; the credits and help pages; the shared state and clocks.
+#include <chrono>
 #include <cstdio>
 
 #include "globals.h"
@@ -32,6 +33,25 @@ void inc_exec() { exec_loop += 1; }
 void inc_ptim1() { secs1 += 1; }
 void inc_ptim2() { secs2 += 1; }
 
+namespace {
+
+void rest_ms(int ms) { rest(ms > 0 ? unsigned(ms) : 0u); }
+std::chrono::steady_clock::time_point last_tick;
+
+}  // namespace
+
+void (*wait_ms)(int ms) = rest_ms;
+
+void tick_begun() { last_tick = std::chrono::steady_clock::now(); }
+
+int ms_to_next_count() {
+    using namespace std::chrono;
+    // A tick begins just after a count. Waking a few milliseconds early
+    // leaves room for a late sleep, so the loop never slips behind the clock.
+    auto since = duration_cast<milliseconds>(steady_clock::now() - last_tick).count();
+    return since < 24 ? int(25 - since) : 1;
+}
+
 void calc_fps() {
     if (secs > tsecs) {
         fps = cycles;
@@ -62,6 +82,7 @@ bool load_media() {
     // The credits clear only their first 700 rows; the rest must not show
     // whatever the allocation held.
     if (credscrn) clear_to_color(credscrn, makecol(0, 0, 0));
+    make_frame_colours();
     pship1 = load_bitmap("Graphics/p1s.bmp", nullptr);
     pship2 = load_bitmap("Graphics/p2s.bmp", nullptr);
     bship1 = load_bitmap("Graphics/l1bt.bmp", nullptr);
@@ -143,7 +164,7 @@ void mendraw() {
         button(300, 390, 420, 450, grey, "unMute", 340, 405, red);
     button(10, 10, 130, 70, makecol(200, 0, 0), "Quit", 50, 30, makecol(0, 0, 0));
     unscare_mouse();
-    rest(500);
+    wait_ms(500);
     drawmen = 0;
 }
 
@@ -168,8 +189,8 @@ void credits() {
     sprite(credscrn, title, 235, 550);
     for (int r = 480; r >= -719; --r) {
         sprite(screen, credscrn, 0, r);
-        if (r == -519) rest(2500);
-        rest(15);
+        if (r == -519) wait_ms(2500);
+        wait_ms(15);
     }
 }
 
@@ -230,7 +251,7 @@ void instructions() {
     unscare_mouse();
 
     while (!((mouse_b & 1) && mouse_x >= 500 && mouse_x <= 620 && mouse_y >= 400 && mouse_y <= 470))
-        rest(1);
+        wait_ms(10);
 }
 
 int run() {
@@ -266,7 +287,7 @@ int run() {
         while (menu == 1) {
             main_menu();
             mendraw();
-            rest(50);
+            wait_ms(50);
         }
         show_mouse(nullptr);
         stop_sfx(menback);

@@ -10,6 +10,10 @@ void pvpmode_init() {
     p2.health = 100;
     p2.x = 500;
     p2.y = -500;
+    // Fresh fields every game: the last game's stars around the start place
+    // would otherwise stay and pile up, game after game.
+    p1_stars.clear();
+    p2_stars.clear();
     create_stars(1);
     create_stars(2);
     secs1 = 0;
@@ -86,7 +90,7 @@ void pvp_after_game(int w) {
     if (w == 1) textout_ex(screen, font, "Player 1 WINS!!", 280, 150, makecol(0, 0, 255), grey);
     if (w == 2) textout_ex(screen, font, "Player 2 WINS!!", 280, 150, makecol(0, 255, 0), grey);
     textout_ex(screen, font, "Press ESC to go back to the menu", 100, 300, red, grey);
-    while (!key[KEY_ESC]) rest(1);
+    while (!key[KEY_ESC]) wait_ms(10);
 }
 
 }  // namespace corvahl

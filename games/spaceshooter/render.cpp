@@ -5,13 +5,10 @@ namespace corvahl {
 
 namespace {
 
-int black() { return makecol(0, 0, 0); }
-int white() { return makecol(255, 255, 255); }
-int red() { return makecol(255, 0, 0); }
-int green() { return makecol(0, 255, 0); }
-int blue() { return makecol(0, 0, 255); }
-int yellow() { return makecol(223, 238, 45); }
-int gold() { return makecol(230, 230, 40); }
+// The frame's colours, made once for the screen's pixel format.
+struct {
+    int black, white, red, green, blue, yellow, gold;
+} pal;
 
 void label(const char* s, int x, int y, int c) { textout_ex(buffer, font, s, x, y, c, 0); }
 void number(int v, int x, int y, int c) { textprintf_ex(buffer, font, x, y, c, 0, "%i", v); }
@@ -29,19 +26,29 @@ void draw_bot(const botship& b, int sx, int sy) {
 }
 
 void bar(const botship& b, int sx, int sy) {
-    rectfill(buffer, sx - b.rad, sy - b.rad, sx - b.rad + 2 * b.health, sy - b.rad + 8, red());
+    rectfill(buffer, sx - b.rad, sy - b.rad, sx - b.rad + 2 * b.health, sy - b.rad + 8, pal.red);
 }
 
-void clear_buffer() { rectfill(buffer, 0, 0, 640, 480, black()); }
+void clear_buffer() { rectfill(buffer, 0, 0, 640, 480, pal.black); }
 void show() { sprite(screen, buffer, 0, 0); }
-void divider() { rectfill(buffer, 0, 237, 640, 243, blue()); }
+void divider() { rectfill(buffer, 0, 237, 640, 243, pal.blue); }
 
 }  // namespace
 
+void make_frame_colours() {
+    pal.black = makecol(0, 0, 0);
+    pal.white = makecol(255, 255, 255);
+    pal.red = makecol(255, 0, 0);
+    pal.green = makecol(0, 255, 0);
+    pal.blue = makecol(0, 0, 255);
+    pal.yellow = makecol(223, 238, 45);
+    pal.gold = makecol(230, 230, 40);
+}
+
 void draw_stars() {
-    for (const star& s : p1_stars) putpixel(buffer, s.sx1, s.sy1, white());
+    for (const star& s : p1_stars) putpixel(buffer, s.sx1, s.sy1, pal.white);
     if (mode == 2)
-        for (const star& s : p2_stars) putpixel(buffer, s.sx2, s.sy2, white());
+        for (const star& s : p2_stars) putpixel(buffer, s.sx2, s.sy2, pal.white);
 }
 
 void draw_bots() {
@@ -84,39 +91,39 @@ void draw_players() {
         pivot(buffer, pship1, 320, 120, 30, 30, p1.dir);
         pivot(buffer, pship1, p1.sx1, p1.sy1, 30, 30, p1.dir);
     } else {
-        textout_ex(buffer, font, "DEAD", 320, 120, red(), black());
+        textout_ex(buffer, font, "DEAD", 320, 120, pal.red, pal.black);
     }
     if (p2.health > 0) {
         pivot(buffer, pship2, 320, 360, 30, 30, p2.dir);
         pivot(buffer, pship2, p2.sx1, p2.sy1, 30, 30, p2.dir);
     } else {
-        textout_ex(buffer, font, "DEAD", 320, 360, red(), black());
+        textout_ex(buffer, font, "DEAD", 320, 360, pal.red, pal.black);
     }
 }
 
 void draw_1pm_hud() {
-    label("Health", 345, 10, red());
-    if (p1.health > 0) rectfill(buffer, 270, 25, 270 + 3 * p1.health, 50, green());
-    rect(buffer, 269, 24, 480, 51, red());
-    rect(buffer, 518, 8, 639, 25, red());
-    label("Time alive:", 520, 10, red());
-    number(secs1, 610, 10, yellow());
-    rect(buffer, 138, 438, 240, 479, red());
-    label("Bots Alive:", 150, 440, red());
-    number(botc, 170, 460, red());
-    rect(buffer, 438, 438, 560, 479, green());
-    label("Bots killed:", 450, 440, green());
-    number(kb, 465, 460, green());
-    rect(buffer, 88, 8, 122, 45, red());
-    label("FPS:", 90, 10, red());
-    number(fps, 95, 27, yellow());
-    rect(buffer, 138, 8, 190, 45, gold());
-    label("Score:", 140, 10, gold());
-    number(p1.score, 150, 27, gold());
-    rect(buffer, 8, 8, 75, 40, red());
-    label("Position", 10, 10, red());
-    number(p1.x, 10, 25, yellow());
-    number(p1.y, 42, 25, yellow());
+    label("Health", 345, 10, pal.red);
+    if (p1.health > 0) rectfill(buffer, 270, 25, 270 + 3 * p1.health, 50, pal.green);
+    rect(buffer, 269, 24, 480, 51, pal.red);
+    rect(buffer, 518, 8, 639, 25, pal.red);
+    label("Time alive:", 520, 10, pal.red);
+    number(secs1, 610, 10, pal.yellow);
+    rect(buffer, 138, 438, 240, 479, pal.red);
+    label("Bots Alive:", 150, 440, pal.red);
+    number(botc, 170, 460, pal.red);
+    rect(buffer, 438, 438, 560, 479, pal.green);
+    label("Bots killed:", 450, 440, pal.green);
+    number(kb, 465, 460, pal.green);
+    rect(buffer, 88, 8, 122, 45, pal.red);
+    label("FPS:", 90, 10, pal.red);
+    number(fps, 95, 27, pal.yellow);
+    rect(buffer, 138, 8, 190, 45, pal.gold);
+    label("Score:", 140, 10, pal.gold);
+    number(p1.score, 150, 27, pal.gold);
+    rect(buffer, 8, 8, 75, 40, pal.red);
+    label("Position", 10, 10, pal.red);
+    number(p1.x, 10, 25, pal.yellow);
+    number(p1.y, 42, 25, pal.yellow);
 }
 
 namespace {
@@ -124,13 +131,13 @@ namespace {
 // A player's health in the two-player views; top is the view's first row.
 void health_2p(const playership& p, int top) {
     if (!ovom) {
-        label("Health", 300, top + 10, red());
-        if (p.health > 0) rectfill(buffer, 270, top + 25, 270 + 3 * p.health, top + 50, green());
-        rect(buffer, 269, top + 24, 420, top + 51, red());
+        label("Health", 300, top + 10, pal.red);
+        if (p.health > 0) rectfill(buffer, 270, top + 25, 270 + 3 * p.health, top + 50, pal.green);
+        rect(buffer, 269, top + 24, 420, top + 51, pal.red);
     } else {
-        label("Health", 270, top + 10, red());
-        if (p.health > 0) rectfill(buffer, 140, top + 25, 140 + 3 * p.health, top + 50, green());
-        rect(buffer, 139, top + 24, 441, top + 51, red());
+        label("Health", 270, top + 10, pal.red);
+        if (p.health > 0) rectfill(buffer, 140, top + 25, 140 + 3 * p.health, top + 50, pal.green);
+        rect(buffer, 139, top + 24, 441, top + 51, pal.red);
     }
 }
 
@@ -138,43 +145,43 @@ void health_2p(const playership& p, int top) {
 
 void draw_2pm_hud() {
     health_2p(p1, 0);
-    rect(buffer, 518, 8, 639, 25, red());
-    label("Time alive:", 520, 10, red());
-    number(secs1, 610, 10, yellow());
+    rect(buffer, 518, 8, 639, 25, pal.red);
+    label("Time alive:", 520, 10, pal.red);
+    number(secs1, 610, 10, pal.yellow);
     if (!ovom) {
-        rect(buffer, 138, 8, 190, 45, gold());
-        label("Score:", 140, 10, gold());
-        number(p1.score, 150, 27, gold());
+        rect(buffer, 138, 8, 190, 45, pal.gold);
+        label("Score:", 140, 10, pal.gold);
+        number(p1.score, 150, 27, pal.gold);
     }
-    rect(buffer, 8, 8, 75, 40, red());
-    label("Position", 10, 10, red());
-    number(p1.x, 10, 25, yellow());
-    number(p1.y, 42, 25, yellow());
+    rect(buffer, 8, 8, 75, 40, pal.red);
+    label("Position", 10, 10, pal.red);
+    number(p1.x, 10, 25, pal.yellow);
+    number(p1.y, 42, 25, pal.yellow);
 
     health_2p(p2, 250);
-    rect(buffer, 1, 260, 122, 277, red());
-    label("Time alive:", 3, 262, red());
-    number(secs2, 93, 262, yellow());
+    rect(buffer, 1, 260, 122, 277, pal.red);
+    label("Time alive:", 3, 262, pal.red);
+    number(secs2, 93, 262, pal.yellow);
     if (!ovom) {
-        rect(buffer, 138, 263, 190, 300, gold());
-        label("Score:", 140, 265, gold());
-        number(p2.score, 150, 282, gold());
+        rect(buffer, 138, 263, 190, 300, pal.gold);
+        label("Score:", 140, 265, pal.gold);
+        number(p2.score, 150, 282, pal.gold);
     }
-    rect(buffer, 8, 437, 75, 479, red());
-    label("Position", 10, 449, red());
-    number(p2.x, 10, 464, yellow());
-    number(p2.y, 42, 464, yellow());
+    rect(buffer, 8, 437, 75, 479, pal.red);
+    label("Position", 10, 449, pal.red);
+    number(p2.x, 10, 464, pal.yellow);
+    number(p2.y, 42, 464, pal.yellow);
     if (!ovom) {
-        rect(buffer, 538, 180, 639, 221, red());
-        label("Bots Alive:", 550, 182, red());
-        number(botc, 570, 202, red());
-        rect(buffer, 518, 260, 639, 301, green());
-        label("Bots killed:", 530, 262, green());
-        number(kb, 545, 282, green());
+        rect(buffer, 538, 180, 639, 221, pal.red);
+        label("Bots Alive:", 550, 182, pal.red);
+        number(botc, 570, 202, pal.red);
+        rect(buffer, 518, 260, 639, 301, pal.green);
+        label("Bots killed:", 530, 262, pal.green);
+        number(kb, 545, 282, pal.green);
     }
-    rect(buffer, 1, 179, 40, 220, red());
-    label("FPS:", 5, 181, red());
-    number(fps, 17, 201, yellow());
+    rect(buffer, 1, 179, 40, 220, pal.red);
+    label("FPS:", 5, 181, pal.red);
+    number(fps, 17, 201, pal.yellow);
 }
 
 void draw_1p_screen() {
