@@ -25,16 +25,16 @@ void opmode_init() {
 }
 
 void opmode_step() {
-    get_p1_input();
-    handle_bots();
-    handle_parts();
-    handle_stars();
-    pts_4_dead_bots();
-    respawn_dead_bots();
-    handle_las();
-    handle_col();
-    opmode_cam();
-    draw_1p_screen();
+    run_step("get_p1_input", get_p1_input);
+    run_step("handle_bots", handle_bots);
+    run_step("handle_parts", handle_parts);
+    run_step("handle_stars", handle_stars);
+    run_step("pts_4_dead_bots", pts_4_dead_bots);
+    run_step("respawn_dead_bots", respawn_dead_bots);
+    run_step("handle_las", handle_las);
+    run_step("handle_col", handle_col);
+    run_step("opmode_cam", opmode_cam);
+    run_step("draw_1p_screen", draw_1p_screen);
 }
 
 void opmode_loop() {

@@ -28,18 +28,18 @@ void tpmode_init() {
 }
 
 void tpmode_step() {
-    get_p1_input();
-    get_p2_input();
-    handle_bots();
-    handle_parts();
-    handle_stars();
-    pts_4_dead_bots();
-    respawn_dead_bots();
-    handle_las();
-    handle_col();
-    tpmode_cam1();
-    tpmode_cam2();
-    draw_2p_screen();
+    run_step("get_p1_input", get_p1_input);
+    run_step("get_p2_input", get_p2_input);
+    run_step("handle_bots", handle_bots);
+    run_step("handle_parts", handle_parts);
+    run_step("handle_stars", handle_stars);
+    run_step("pts_4_dead_bots", pts_4_dead_bots);
+    run_step("respawn_dead_bots", respawn_dead_bots);
+    run_step("handle_las", handle_las);
+    run_step("handle_col", handle_col);
+    run_step("tpmode_cam1", tpmode_cam1);
+    run_step("tpmode_cam2", tpmode_cam2);
+    run_step("draw_2p_screen", draw_2p_screen);
 }
 
 void tpmode_loop() {

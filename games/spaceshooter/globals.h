@@ -52,6 +52,15 @@ void mendraw();
 void credits();
 void instructions();
 
+// When set, each step of a tick adds its name here as it runs: tests read
+// a tick's order from it.
+extern std::vector<const char*>* step_log;
+template <class F>
+void run_step(const char* name, F f) {
+    if (step_log) step_log->push_back(name);
+    f();
+}
+
 // Modes: init, one tick's steps, and the loop around them.
 void opmode_init();
 void opmode_step();

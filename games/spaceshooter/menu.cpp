@@ -41,6 +41,7 @@ std::chrono::steady_clock::time_point last_tick;
 }  // namespace
 
 void (*wait_ms)(int ms) = rest_ms;
+std::vector<const char*>* step_log = nullptr;
 
 void tick_begun() { last_tick = std::chrono::steady_clock::now(); }
 

@@ -27,29 +27,32 @@ void pvpmode_init() {
 }
 
 int pvpmode_step(bool& play) {
-    get_p1_input();
-    get_p2_input();
-    if (botc > 0) handle_bots();
+    run_step("get_p1_input", get_p1_input);
+    run_step("get_p2_input", get_p2_input);
+    if (botc > 0) run_step("handle_bots", handle_bots);
     if (secs > 50) {
         if (!play) {
             sfx(screwed, 255, 120, 1000, 1);
             play = true;
         }
-        spawn_killers();
+        run_step("spawn_killers", spawn_killers);
     }
-    handle_parts();
-    handle_stars();
-    pts_4_dead_bots();
+    run_step("handle_parts", handle_parts);
+    run_step("handle_stars", handle_stars);
+    run_step("pts_4_dead_bots", pts_4_dead_bots);
     // Counted wrecks are inert; without this the killers' wrecks would pile
     // up for as long as the duel lasts.
-    for (size_t i = bots.size(); i-- > 0;)
-        if (bots[i].isdead) bots.erase(bots.begin() + i);
-    handle_las();
-    handle_col();
-    int winner = check_win();
-    tpmode_cam1();
-    tpmode_cam2();
-    draw_pvp_screen();
+    run_step("drop_wrecks", [] {
+        for (size_t i = bots.size(); i-- > 0;)
+            if (bots[i].isdead) bots.erase(bots.begin() + i);
+    });
+    run_step("handle_las", handle_las);
+    run_step("handle_col", handle_col);
+    int winner = 0;
+    run_step("check_win", [&] { winner = check_win(); });
+    run_step("tpmode_cam1", tpmode_cam1);
+    run_step("tpmode_cam2", tpmode_cam2);
+    run_step("draw_pvp_screen", draw_pvp_screen);
     return winner;
 }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <random>
+#include <string>
 
 #include "globals.h"
 
@@ -31,6 +33,12 @@ protected:
         p1 = playership();
         p2 = playership();
     }
+    void TearDown() override {
+        wait_ms = real_wait;
+        step_log = nullptr;
+        AllegroHeadless::TearDown();
+    }
+    void (*const real_wait)(int) = wait_ms;
 
     // Puts one player in a quiet corner of the plane with the given mode.
     static void solo(int m, int health = 70) {
@@ -305,26 +313,141 @@ TEST_F(Corvahl, BotSteersTowardItsTarget) {
     EXPECT_EQ(d.x, x0 + 8);
 }
 
-TEST_F(Corvahl, OnePlayerScheduleByType) {
-    mode = 1;
-    p1.x = 100000;  // far away: bots step and turn but never fire
-    p1.y = 100000;
-    p1.rad = 27;
-    for (int t = 1; t <= 5; ++t) bots.push_back(make_bot(1000 * t, 0, t));
-    std::vector<int> acts(6, 0);
-    for (int tick = 0; tick < 24; ++tick) {
-        std::vector<std::pair<int, int>> before;
-        for (const botship& b : bots) before.push_back({b.x, b.y});
-        handle_bots();
-        for (size_t i = 0; i < bots.size(); ++i)
-            if (before[i] != std::make_pair(bots[i].x, bots[i].y)) acts[bots[i].type]++;
+TEST_F(Corvahl, BotScheduleByModeAndType) {
+    // Acts in 24 ticks by type 1..5. Type 1 acts every tick; the others after
+    // their first wait (3, 4, 6, 8), then every wait of the mode's table.
+    struct Case {
+        int mode;
+        int acts[6];
+    } cases[] = {{1, {0, 24, 8, 6, 4, 3}}, {2, {0, 24, 11, 6, 4, 3}}};
+    for (const Case& c : cases) {
+        mode = c.mode;
+        bots.clear();
+        p1.x = 100000;  // far away: bots step and turn but never fire
+        p1.y = 100000;
+        p1.rad = 27;
+        p1.health = 50;
+        p2.x = -100000;
+        p2.y = 100000;
+        p2.health = 50;
+        for (int t = 1; t <= 5; ++t) bots.push_back(make_bot(1000 * t, 0, t));
+        std::vector<int> acts(6, 0);
+        for (int tick = 0; tick < 24; ++tick) {
+            std::vector<std::pair<int, int>> before;
+            for (const botship& b : bots) before.push_back({b.x, b.y});
+            handle_bots();
+            for (size_t i = 0; i < bots.size(); ++i)
+                if (before[i] != std::make_pair(bots[i].x, bots[i].y)) acts[bots[i].type]++;
+        }
+        for (int t = 1; t <= 5; ++t) EXPECT_EQ(acts[t], c.acts[t]) << "mode " << c.mode << " type " << t;
     }
-    // type 1 every tick; 2, 3, 4, 5 every 3rd, 4th, 6th, 8th (first wait 3, 4, 6, 8)
-    EXPECT_EQ(acts[1], 24);
-    EXPECT_EQ(acts[2], 8);
-    EXPECT_EQ(acts[3], 6);
-    EXPECT_EQ(acts[4], 4);
-    EXPECT_EQ(acts[5], 3);
+}
+
+TEST_F(Corvahl, BotActionByBearingAndDistance) {
+    // A type-3 bot (radius 28) at the origin acts once toward a target.
+    // The bearing rule: atan2 of the absolute offsets, plus 270 above-left,
+    // else plus 90; it is the true bearing only in some quarters.
+    struct Case {
+        int tx, ty, dir;
+        int dir_after;
+        bool moves, fires;
+    } cases[] = {
+        {0, -300, 16, 16, true, true},    // straight above counts as 180
+        {0, -300, 0, 1, true, false},     // ... so a bot heading up turns
+        {-300, 0, 8, 8, true, true},      // straight left counts as 90
+        {200, -200, 12, 12, true, true},  // above-right: 90 + 45
+        {200, -200, 4, 5, true, false},
+        {-200, 200, 12, 12, true, true},  // below-left: 90 + 45
+        {-200, -200, 28, 28, true, true}, // above-left: the true 315
+        {200, 200, 12, 12, true, true},   // below-right: the true 135
+        {-53, -300, 1, 2, true, false},   // 350: no wrap, the long way round
+        {0, 60, 16, 16, false, true},     // 60 - 27 - 28 = 5: too near to step
+        {0, 61, 16, 16, true, true},
+        {0, 399, 16, 16, true, true},     // fires inside 400 only
+        {0, 400, 16, 16, true, false},
+        {300, 0, 9, 8, true, false},      // 11.25 off course: turns, holds fire
+    };
+    for (const Case& c : cases) {
+        las.clear();
+        p1.rad = 27;
+        botship b = make_bot(0, 0, 3);
+        b.dir = c.dir;
+        b.action(c.tx, c.ty);
+        std::string where = std::to_string(c.tx) + "," + std::to_string(c.ty) + " dir " + std::to_string(c.dir);
+        EXPECT_EQ(b.dir, c.dir_after) << where;
+        EXPECT_EQ(b.x != 0 || b.y != 0, c.moves) << where;
+        EXPECT_EQ(!las.empty(), c.fires) << where;
+    }
+}
+
+TEST_F(Corvahl, TypeOneBotFiresEveryThirdActionAtMost) {
+    struct Case {
+        int type, actions, shots;
+    } cases[] = {{1, 3, 1}, {1, 4, 2}, {1, 7, 3}, {2, 4, 4}};
+    for (const Case& c : cases) {
+        las.clear();
+        p1.rad = 27;
+        botship b = make_bot(0, 0, c.type);
+        b.dir = 16;  // the target just below, in reach
+        for (int i = 0; i < c.actions; ++i) b.action(0, 40);
+        EXPECT_EQ(int(las.size()), c.shots) << "type " << c.type << " after " << c.actions;
+    }
+}
+
+TEST_F(Corvahl, TwoPlayerBotsActTowardTheNearerPlayer) {
+    // Player 1 to the right (bearing 90), player 2 below (180); the bot heads
+    // right, so it stays on course for player 1 and turns for player 2.
+    struct Case {
+        int d1, d2, h1, h2;
+        int dir_after;
+        bool acts;
+    } cases[] = {{300, 350, 50, 50, 8, true},  {350, 300, 50, 50, 9, true}, {300, 350, 0, 50, 9, true},
+                 {5000, 350, 50, 0, 8, true},  {300, 300, 50, 50, 8, false}};
+    for (const Case& c : cases) {
+        mode = 2;
+        bots.clear();
+        p1.x = c.d1;
+        p1.y = 0;
+        p2.x = 0;
+        p2.y = c.d2;
+        p1.rad = p2.rad = 27;
+        p1.health = c.h1;
+        p2.health = c.h2;
+        bots.push_back(make_bot(0, 0, 3));
+        bots[0].dir = 8;
+        bots[0].tim = 1;
+        handle_bots();
+        EXPECT_EQ(bots[0].dir, c.dir_after) << c.d1 << " / " << c.d2;
+        EXPECT_EQ(bots[0].x != 0, c.acts) << c.d1 << " / " << c.d2;
+        EXPECT_EQ(bots[0].tim, 4);
+    }
+}
+
+TEST_F(Corvahl, RefillLinesUpFromTheLivingPlayer) {
+    struct Case {
+        int mode, h2;
+        bool near_p2;
+    } cases[] = {{1, 50, false}, {2, 50, true}, {2, 0, false}};
+    for (const Case& c : cases) {
+        mode = c.mode;
+        p1.x = 1000;
+        p1.y = 0;
+        p2.x = -3000;
+        p2.y = 500;
+        p1.health = 50;
+        p2.health = c.h2;
+        bots.clear();
+        bots.push_back(make_bot(50, 50, 2));
+        bots[0].health = 0;
+        bots[0].isdead = true;
+        botc = 14;
+        respawn_dead_bots();
+        EXPECT_EQ(botc, 30);
+        const playership& p = c.near_p2 ? p2 : p1;
+        ASSERT_EQ(bots.size(), 16u);
+        EXPECT_EQ(bots[0].x, p.x + 1400) << "mode " << c.mode << " p2 health " << c.h2;
+        EXPECT_EQ(bots[15].y, p.y + 2900) << "mode " << c.mode << " p2 health " << c.h2;
+    }
 }
 
 TEST_F(Corvahl, TwoPlayerBotWithEqualDistancesWaitsWithoutActing) {
@@ -740,11 +863,319 @@ TEST_F(Corvahl, LongRandomPlayKeepsItsInvariants) {
         EXPECT_LE(most_bots, 60u) << "mode " << m;
         EXPECT_LE(most_las, 400u) << "mode " << m;
         EXPECT_LE(most_parts, 2000u) << "mode " << m;
-        EXPECT_LE(most_stars, 6000u) << "mode " << m;
+        EXPECT_LE(most_stars, 2 * star_cap) << "mode " << m;
         release_all();
     }
     secs = 0;
     ovom = false;
+}
+
+// ---------------------------------------------------------------- rules added with the tick's order
+
+TEST_F(Corvahl, BumpsBetweenShips) {
+    // Players touching: player 1 loses 3, player 2 only the 5 of its bounce.
+    mode = 2;
+    p1.x = 0;
+    p1.y = 0;
+    p2.x = 40;
+    p2.y = 0;
+    p1.rad = p2.rad = 27;
+    p1.health = p2.health = 50;
+    p2.dir = 24;
+    handle_col();
+    EXPECT_EQ(p1.health, 47);
+    EXPECT_EQ(p2.health, 45);
+    EXPECT_EQ(p1.htim, 150);
+    EXPECT_EQ(p2.htim, 150);
+    EXPECT_EQ(p2.x, 40 + 56);
+
+    // Two bots heading the same way bounce together and still touch: the
+    // pair is looked at again from the other side and bounces a second time.
+    struct Case {
+        int dir_a, dir_b, health_after;
+    } cases[] = {{8, 8, 0}, {8, 24, 5}};
+    for (const Case& c : cases) {
+        mode = 1;
+        p1.x = 100000;
+        bots.clear();
+        bots.push_back(make_bot(1000, 1000, 1));
+        bots.push_back(make_bot(1010, 1000, 1));
+        bots[0].dir = c.dir_a;
+        bots[1].dir = c.dir_b;
+        handle_col();
+        EXPECT_EQ(bots[0].health, c.health_after) << c.dir_a << "/" << c.dir_b;
+        EXPECT_EQ(bots[1].health, c.health_after) << c.dir_a << "/" << c.dir_b;
+    }
+}
+
+TEST_F(Corvahl, TickStepsRunInTheirOrderPerMode) {
+    using steps = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        int mode;
+        bool ovom;
+        int secs, botc;
+        steps order;
+    } cases[] = {
+        {"one player", 1, false, 0, 18,
+         {"get_p1_input", "handle_bots", "handle_parts", "handle_stars", "pts_4_dead_bots", "respawn_dead_bots",
+          "handle_las", "handle_col", "opmode_cam", "draw_1p_screen"}},
+        {"two players", 2, false, 0, 20,
+         {"get_p1_input", "get_p2_input", "handle_bots", "handle_parts", "handle_stars", "pts_4_dead_bots",
+          "respawn_dead_bots", "handle_las", "handle_col", "tpmode_cam1", "tpmode_cam2", "draw_2p_screen"}},
+        {"duel, no bots", 2, true, 10, 0,
+         {"get_p1_input", "get_p2_input", "handle_parts", "handle_stars", "pts_4_dead_bots", "drop_wrecks",
+          "handle_las", "handle_col", "check_win", "tpmode_cam1", "tpmode_cam2", "draw_pvp_screen"}},
+        {"duel with killers", 2, true, 51, 2,
+         {"get_p1_input", "get_p2_input", "handle_bots", "spawn_killers", "handle_parts", "handle_stars",
+          "pts_4_dead_bots", "drop_wrecks", "handle_las", "handle_col", "check_win", "tpmode_cam1",
+          "tpmode_cam2", "draw_pvp_screen"}},
+    };
+    for (const Case& c : cases) {
+        mode = c.mode;
+        ovom = c.ovom;
+        if (c.mode == 1) opmode_init();
+        else if (!c.ovom) tpmode_init();
+        else pvpmode_init();
+        if (c.botc == 2) {
+            spawn_killers();
+        }
+        ASSERT_EQ(botc, c.botc) << c.name;
+        secs = c.secs;
+        std::vector<const char*> log;
+        step_log = &log;
+        bool play = true;  // the alarm is already on
+        if (c.mode == 1) opmode_step();
+        else if (!c.ovom) tpmode_step();
+        else pvpmode_step(play);
+        step_log = nullptr;
+        EXPECT_EQ(steps(log.begin(), log.end()), c.order) << c.name;
+    }
+    secs = 0;
+    ovom = false;
+}
+
+namespace scripted {
+// A fake clock for the tick loop: each wait moves the logic clock on.
+int waits, ticks, stop_at, first_ask_after_tick;
+bool bump_secs_once;
+void wait(int ms) {
+    ++waits;
+    if (ticks > 0 && first_ask_after_tick < 0) first_ask_after_tick = ms;
+    if (bump_secs_once) {
+        secs += 1;  // a second passes with no tick in it: the rate shown sinks
+        bump_secs_once = false;
+    }
+    exec_loop += 1;
+    if (waits > 5000) con = false;  // a loop that never ends
+}
+void step() {
+    if (++ticks == stop_at) con = false;
+}
+int keep_on() { return 1; }
+void no_countdown() {}
+}  // namespace scripted
+
+TEST_F(Corvahl, TickLoopSleepsUntilTheClockAndCatchesUpWhenSlow) {
+    struct Case {
+        const char* name;
+        bool slow;
+        int stop_at, most_waits;
+    } cases[] = {{"on time: one tick per count", false, 50, 50}, {"slow: catch up past 150", true, 200, 152}};
+    for (const Case& c : cases) {
+        scripted::waits = scripted::ticks = 0;
+        scripted::first_ask_after_tick = -1;
+        scripted::stop_at = c.stop_at;
+        scripted::bump_secs_once = c.slow;
+        wait_ms = scripted::wait;
+        con = true;
+        te = exec_loop;
+        tsecs = secs;
+        cycles = 0;
+        tick_loop(scripted::step, scripted::keep_on, scripted::no_countdown);
+        EXPECT_EQ(scripted::ticks, c.stop_at) << c.name;
+        EXPECT_LE(scripted::waits, c.most_waits) << c.name;
+        if (!c.slow) {
+            EXPECT_EQ(scripted::waits, c.stop_at) << c.name;
+        }
+        // After a quick tick the loop sleeps most of the 29 ms, not 1 ms at a time.
+        EXPECT_GE(scripted::first_ask_after_tick, 20) << c.name;
+        EXPECT_LE(scripted::first_ask_after_tick, 29) << c.name;
+    }
+    con = true;
+    secs = 0;
+}
+
+TEST_F(Corvahl, GamesEndScoredAndShowTheirEndScreen) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool ovom;
+        int h1, h2, score1, score2;
+        int x, y, r, g, b;  // a sign of the right end screen
+    } cases[] = {
+        {"one player", 1, false, 0, 50, 1500, 0, 320, 200, 255, 0, 0},
+        {"two players", 2, false, 0, 0, 1500, 2000, 420, 230, 255, 0, 0},
+        {"duel won by player 2", 2, true, 0, 100, 0, 0, 280, 150, 0, 255, 0},
+        {"duel won by player 1", 2, true, 100, 0, 0, 0, 280, 150, 0, 0, 255},
+    };
+    for (const Case& c : cases) {
+        mode = c.mode;
+        ovom = c.ovom;
+        con = true;
+        if (c.mode == 1) opmode_init();
+        else if (!c.ovom) tpmode_init();
+        else pvpmode_init();
+        p1.health = c.h1;
+        p2.health = c.h2;
+        p1.htim = p2.htim = 5;  // no regeneration before the check
+        secs1 = 3;
+        secs2 = 4;
+        exec_loop = te + 1;  // one clock count is due
+        press(KEY_ESC);      // leaves the end screen at once
+        clear_to_color(screen, makecol(0, 0, 0));
+        if (c.mode == 1) opmode_loop();
+        else if (!c.ovom) tpmode_loop();
+        else pvpmode_loop();
+        EXPECT_TRUE(con) << c.name;
+        EXPECT_EQ(drawmen, 1) << c.name;
+        EXPECT_EQ(p1.score, c.score1) << c.name;
+        EXPECT_EQ(p2.score, c.score2) << c.name;
+        EXPECT_TRUE(pixel_is(5, 5, 60, 60, 60)) << c.name;
+        EXPECT_GT(count_colour(c.x, c.y, 64, 8, c.r, c.g, c.b), 20) << c.name;
+        release(KEY_ESC);
+    }
+    secs1 = secs2 = 0;
+    ovom = false;
+}
+
+// ---------------------------------------------------------------- star draws and bounds
+
+namespace {
+// The star bands of a ten-tick thrust, redrawn from the same seed in the
+// order the rules give: each band's first draw, then its second.
+struct band {
+    bool holds(int dir) const { return lo_or ? (dir > 23 || dir <= 8) : (dir >= lo && dir <= hi); }
+    bool lo_or;
+    int lo, hi, n;
+    bool x_first;
+    int first_base, first_mod, second_mod, second_base;
+    int sign;  // of the first draw
+};
+const band bands[] = {
+    {true, 0, 0, 50, false, 350, 50, 1000, -499, -1},  // above: y first
+    {false, 0, 16, 25, true, 500, 50, 700, -349, 1},   // right: x first
+    {false, 8, 24, 50, false, 350, 50, 1000, -499, 1}, // below: y first
+    {false, 16, 32, 25, true, 500, 50, 700, -349, -1}, // left: x first
+};
+std::vector<std::pair<int, int>> expected_bands(unsigned seed, int px, int py, int dir) {
+    std::srand(seed);
+    std::vector<std::pair<int, int>> out;
+    for (const band& b : bands) {
+        if (!b.holds(dir)) continue;
+        for (int i = 0; i < b.n; ++i) {
+            int first = b.sign * (std::rand() % b.first_mod + b.first_base);
+            int second = std::rand() % b.second_mod + b.second_base;
+            out.push_back(b.x_first ? std::make_pair(px + first, py + second) : std::make_pair(px + second, py + first));
+        }
+    }
+    return out;
+}
+}  // namespace
+
+TEST_F(Corvahl, StarsAreDrawnXThenYAsTheBandsSay) {
+    for (int dir : {0, 8, 16, 24, 30}) {
+        mode = 1;
+        p1_stars.clear();
+        p1.x = 300;
+        p1.y = -200;
+        p1.cst = 10;
+        p1.tx = p1.x - 8;
+        p1.ty = p1.y;
+        p1.dir = dir;
+        std::srand(77);
+        handle_stars();
+        std::vector<std::pair<int, int>> got;
+        for (const star& s : p1_stars) got.push_back({s.x, s.y});
+        EXPECT_EQ(got, expected_bands(77, 300, -200, dir)) << "dir " << dir;
+    }
+    // The field of a game's start: 301 stars, x drawn before y.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        p1_stars.clear();
+        p1.x = -500;
+        p1.y = -500;
+        std::time_t t0 = std::time(nullptr);
+        create_stars(1);
+        if (std::time(nullptr) != t0) continue;  // the seed's second moved on
+        std::srand(unsigned(t0));
+        ASSERT_EQ(p1_stars.size(), 301u);
+        for (const star& s : p1_stars) {
+            int x = -500 + std::rand() % 1000 - 499;
+            int y = -500 + std::rand() % 700 - 349;
+            ASSERT_EQ(std::make_pair(s.x, s.y), std::make_pair(x, y));
+        }
+        break;
+    }
+}
+
+TEST_F(Corvahl, StarFieldsStayBoundedWhileCirclingAndOverManyGames) {
+    struct Case {
+        int mode;
+        bool ovom;
+    } cases[] = {{1, false}, {2, false}, {2, true}};
+    for (const Case& c : cases) {
+        mode = c.mode;
+        ovom = c.ovom;
+        con = true;
+        // Each new game starts with a fresh field of 301 around the start.
+        for (int game = 0; game < 4; ++game) {
+            if (c.mode == 1) opmode_init();
+            else if (!c.ovom) tpmode_init();
+            else pvpmode_init();
+            ASSERT_EQ(p1_stars.size(), 301u) << "game " << game;
+            ASSERT_EQ(p2_stars.size(), c.mode == 2 ? 301u : 0u) << "game " << game;
+        }
+        bots.clear();
+        botc = 0;
+        secs = 0;
+        // Turning and thrusting together: the ship circles on the spot and
+        // never leaves its own stars behind.
+        for (int k : {KEY_X, KEY_SPACE, KEY_LEFT, KEY_RCONTROL}) press(k);
+        bool play = true;
+        size_t most = 0;
+        for (int tick = 0; tick < 3000; ++tick) {
+            p1.health = p2.health = 40;
+            if (c.mode == 1) opmode_step();
+            else if (!c.ovom) tpmode_step();
+            else pvpmode_step(play);
+            most = std::max({most, p1_stars.size(), p2_stars.size()});
+        }
+        EXPECT_LE(most, star_cap) << "mode " << c.mode << " ovom " << c.ovom;
+        EXPECT_GT(most, 1000u) << "the circling must have added bands";
+        release_all();
+    }
+    ovom = false;
+}
+
+TEST_F(Corvahl, BoundedFieldDropsTheFarthestStarsFirst) {
+    mode = 1;
+    p1.x = p1.y = 0;
+    p1_stars.clear();
+    for (int i = 0; i < 200; ++i) p1_stars.push_back(star(i - 100, (i * 7) % 400 - 200));  // on screen
+    for (size_t i = 0; p1_stars.size() < star_cap; ++i) p1_stars.push_back(star(600 + int(i % 100), 0));
+    p1.cst = 10;
+    p1.tx = 8;
+    p1.ty = 0;
+    p1.dir = 8;  // three bands, 125 stars, 350 to 550 away
+    handle_stars();
+    ASSERT_EQ(p1_stars.size(), star_cap);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(p1_stars[i].x, i - 100) << "a star on screen was dropped";
+        ASSERT_EQ(p1_stars[i].y, (i * 7) % 400 - 200);
+    }
+    int far = 0;
+    for (const star& s : p1_stars) far += s.x >= 600 && s.y == 0;
+    EXPECT_LT(far, int(star_cap) - 200);  // the far ones made room for the new bands
 }
 
 // ---------------------------------------------------------------- menu and loop
