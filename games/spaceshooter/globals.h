@@ -85,9 +85,9 @@ void handle_las();
 void handle_col();
 void handle_parts();
 
-// The most stars a field holds. Flying straight or in wide turns keeps
-// a field under a third of it; a ship circling on the spot adds its bands
-// without ever leaving them 750 pixels behind, and would grow it forever.
+// The most stars a field holds. Straight flight keeps a field near 900 and
+// wide turns near 1,100; a ship circling on the spot adds its bands without
+// ever leaving them 750 pixels behind, and would grow the field forever.
 constexpr size_t star_cap = 3000;
 void create_stars(int p);
 void handle_stars();

@@ -15,7 +15,7 @@ SHIP_BOX = (285, 205, 70, 70)
 
 
 def menu_shown(img):
-    return (close(img.pixel(410, 92), RED, 8) and close(img.pixel(500, 190), GREEN, 8)
+    return (close(img.pixel(410, 92), RED, 8) and close(img.pixel(560, 200), GREEN, 8)
             and close(img.pixel(70, 45), DARK_RED, 8))
 
 
