@@ -50,7 +50,7 @@ int ms_to_next_count() {
     // A tick begins just after a count. Waking a few milliseconds early
     // leaves room for a late sleep, so the loop never slips behind the clock.
     auto since = duration_cast<milliseconds>(steady_clock::now() - last_tick).count();
-    return since < 24 ? int(25 - since) : 1;
+    return since < 26 ? int(27 - since) : 1;
 }
 
 void calc_fps() {

@@ -1,7 +1,7 @@
 """CPU cost of Corvahl's play in a real window, beside a reference Allegro
 program that blits the whole 640x480 screen every 29 ms, in one Xvfb run.
 
-    python3 cpu_bench.py <Corvahl.exe> <blit_ref> [seconds]
+    python3 cpu_bench.py <Corvahl.exe> <blit_ref> [seconds] [mode...]
 
 Not a test: prints the share of one core that each program used while
 measured, read from /proc/<pid>/stat. The players circle (turn and thrust
@@ -45,6 +45,7 @@ def go_shown(y):
 def main():
     exe, ref = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 15
+    only = sys.argv[4:]  # e.g. "two" to measure only the two-player game
     results = []
     with Session("spaceshooter_cpu") as s:
         def reference(label):
@@ -62,6 +63,8 @@ def main():
                                       ("two players", (360, 180), 80, ["c", "space", "Left", "Control_R"]),
                                       ("player against player", (510, 180), 80,
                                        ["c", "space", "Left", "Control_R"])):
+            if only and not any(o in label for o in only):
+                continue
             s.wait_image("the menu", menu_shown, window=w)
             s.point_drawn(at[0], at[1], window=w)
             s.xdotool("mousedown", 1)
