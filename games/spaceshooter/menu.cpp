@@ -1,5 +1,6 @@
 // The program body: start-up, the mouse menu and the loop between the menu
 // and the games; the credits and help pages; the shared state and clocks.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -66,7 +67,15 @@ void sprite(BITMAP* dst, BITMAP* src, int x, int y) {
 }
 
 void pivot(BITMAP* dst, BITMAP* src, int x, int y, int cx, int cy, int d) {
-    if (dst && src) pivot_sprite(dst, src, x, y, cx, cy, itofix(d * 8));
+    if (!dst || !src) return;
+    // Turned any way, the picture stays within its farthest corner from the
+    // pivot: one that cannot reach the bitmap is not drawn. That also keeps
+    // the fixed-point coordinates in range; Allegro's pivot_sprite shifts
+    // negative numbers left, so they are scaled here by multiplying.
+    int reach = std::max(cx, src->w - cx) + std::max(cy, src->h - cy);
+    if (x + reach < 0 || y + reach < 0 || x - reach >= dst->w || y - reach >= dst->h) return;
+    const int one = 1 << 16;
+    dst->vtable->pivot_scaled_sprite_flip(dst, src, x * one, y * one, cx * one, cy * one, d * 8 * one, one, FALSE);
 }
 
 void sfx(SAMPLE* s, int vol, int pan, int freq, int loop) {

@@ -1049,6 +1049,34 @@ TEST_F(Corvahl, GamesEndScoredAndShowTheirEndScreen) {
     ovom = false;
 }
 
+TEST_F(Corvahl, TurnedPicturesAtAndFarBeyondTheScreenEdges) {
+    // Hidden objects sit at row -500 and far ones get huge screen places:
+    // they must be passed over cleanly, while one half on screen still shows.
+    BITMAP* pic = create_bitmap(20, 30);
+    clear_to_color(pic, makecol(0, 128, 255));
+    bship1 = pic;
+    mode = 1;
+    struct Case {
+        int sx, sy;
+        bool seen;
+    } cases[] = {{-5, 100, true},   {635, 100, true},    {300, -10, true},      {-40, 100, false},
+                 {100, -500, false}, {700, 100, false},  {-100000, 100, false}, {100000, 100000, false},
+                 {40000, -40000, false}};
+    for (const Case& c : cases) {
+        bots.clear();
+        bots.push_back(make_bot(5, 5, 1));
+        bots[0].dir = 3;
+        bots[0].sx1 = c.sx;
+        bots[0].sy1 = c.sy;
+        clear_to_color(buffer, makecol(0, 0, 0));
+        draw_bots();
+        blit(buffer, screen, 0, 0, 0, 0, 640, 480);
+        EXPECT_EQ(count_colour(0, 0, 640, 480, 0, 128, 255) > 0, c.seen) << c.sx << "," << c.sy;
+    }
+    bship1 = nullptr;
+    destroy_bitmap(pic);
+}
+
 // ---------------------------------------------------------------- star draws and bounds
 
 namespace {
