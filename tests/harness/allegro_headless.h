@@ -38,6 +38,20 @@ inline BITMAP* headless_screen() {
     return bmp;
 }
 
+// True when the screen shows `text` at (x, y) exactly as textout_ex draws
+// it in these colours.
+inline bool shows_text(const char* text, int x, int y, int fg, int bg) {
+    const int w = text_length(font, text), h = text_height(font);
+    BITMAP* ref = create_bitmap_ex(32, w, h);
+    clear_to_color(ref, bg);
+    textout_ex(ref, font, text, 0, 0, fg, bg);
+    bool same = true;
+    for (int j = 0; j < h && same; ++j)
+        for (int i = 0; i < w && same; ++i) same = getpixel(ref, i, j) == getpixel(screen, x + i, y + j);
+    destroy_bitmap(ref);
+    return same;
+}
+
 // Base fixture: a clean black screen and no key held before each test.
 class AllegroHeadless : public ::testing::Test {
 protected:

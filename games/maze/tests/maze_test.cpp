@@ -91,17 +91,7 @@ bool cell_painted(int cx, int cy, int r, int g, int b) {
     return getpixel(screen, cx * CELL + 10, cy * CELL + 3) == makecol(r, g, b);
 }
 
-// True when the screen shows `text` at (px, py) exactly as textout_ex draws it.
-bool shows_text(const char* text, int px, int py, int fg, int bg) {
-    const int w = text_length(font, text), h = text_height(font);
-    BITMAP* b = create_bitmap_ex(32, w, h);
-    textout_ex(b, font, text, 0, 0, fg, bg);
-    bool same = true;
-    for (int j = 0; j < h && same; ++j)
-        for (int i = 0; i < w && same; ++i) same = getpixel(b, i, j) == getpixel(screen, px + i, py + j);
-    destroy_bitmap(b);
-    return same;
-}
+using bc_test::shows_text;
 
 // The pixels of one cell, to compare what is drawn there.
 std::vector<int> cell_pixels(int cx, int cy) {

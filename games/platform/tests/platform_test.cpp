@@ -786,18 +786,6 @@ protected:
         ss << f.rdbuf();
         return ss.str();
     }
-    // True when the text shows at (x, y) in these colours.
-    static bool shows(const char* text, int x, int y, int fg, int bg) {
-        int w = text_length(font, text), h = text_height(font);
-        BITMAP* ref = create_bitmap(w, h);
-        clear_to_color(ref, bg);
-        textout_ex(ref, font, text, 0, 0, fg, bg);
-        bool same = true;
-        for (int j = 0; j < h && same; ++j)
-            for (int i = 0; i < w && same; ++i) same = getpixel(ref, i, j) == getpixel(screen, x + i, y + j);
-        destroy_bitmap(ref);
-        return same;
-    }
     fs::path dir_, old_;
 };
 
@@ -1017,8 +1005,8 @@ TEST_F(Files, CorruptSavesAreRejectedShownAndReplaced) {
         press(KEY_ESC);
         EXPECT_EQ(cgs(), 0);
         release_all();
-        EXPECT_TRUE(shows(c.error, 200, 100, red, blue));
-        EXPECT_TRUE(shows("The gamesave is corrupt!", 300, 200, red, blue));
+        EXPECT_TRUE(bc_test::shows_text(c.error, 200, 100, red, blue));
+        EXPECT_TRUE(bc_test::shows_text("The gamesave is corrupt!", 300, 200, red, blue));
         bool nl = true;
         auto l = lines("Settings/savegame.svg", &nl);
         EXPECT_EQ(l, (std::vector<std::string>{"The gamesave was corrupt!", "Your data has been deleted!"}));
@@ -1118,8 +1106,8 @@ TEST_F(Files, MenuBoxesAnswerOnlyStrictlyInsideAndTheSwitchIsSaved) {
     EXPECT_EQ(mute, -1);
     mendraw();
     EXPECT_EQ(drawmen, 0);
-    EXPECT_TRUE(shows("unMute", 340, 405, makecol(255, 0, 0), makecol(100, 100, 100)));
-    EXPECT_TRUE(shows("New Game", 320, 165, makecol(255, 0, 0), makecol(0, 255, 0)));
+    EXPECT_TRUE(bc_test::shows_text("unMute", 340, 405, makecol(255, 0, 0), makecol(100, 100, 100)));
+    EXPECT_TRUE(bc_test::shows_text("New Game", 320, 165, makecol(255, 0, 0), makecol(0, 255, 0)));
     EXPECT_TRUE(pixel_is(200, 20, 230, 230, 40));
 }
 
@@ -1132,8 +1120,8 @@ TEST_F(Files, WinnerRunsTheCreditsThenShowsTheScore) {
     EXPECT_EQ(scrnh, 480);  // so the next credits start alike
     EXPECT_EQ(drawmen, 1);
     int red = makecol(255, 0, 0), yellow = makecol(230, 230, 40);
-    EXPECT_TRUE(shows("Tobbin Master!!", 220, 240, red, yellow));
-    EXPECT_TRUE(shows("37000", 400, 200, red, makecol(0, 0, 0)));
+    EXPECT_TRUE(bc_test::shows_text("Tobbin Master!!", 220, 240, red, yellow));
+    EXPECT_TRUE(bc_test::shows_text("37000", 400, 200, red, makecol(0, 0, 0)));
 }
 
 TEST_F(Files, DyingOnSpikesLeadsToTheRetryScreen) {
@@ -1148,7 +1136,7 @@ TEST_F(Files, DyingOnSpikesLeadsToTheRetryScreen) {
     EXPECT_EQ(p.y, 20);
     EXPECT_EQ(p.dead, 1);
     EXPECT_EQ(w1c, -1);
-    EXPECT_TRUE(shows("YOU DIED!!", 200, 105, makecol(255, 0, 0), makecol(0, 0, 0)));
+    EXPECT_TRUE(bc_test::shows_text("YOU DIED!!", 200, 105, makecol(255, 0, 0), makecol(0, 0, 0)));
 }
 
 }  // namespace
