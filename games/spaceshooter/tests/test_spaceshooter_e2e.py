@@ -41,6 +41,16 @@ def hold_until(s, w, key, what, predicate, timeout=60):
         s.key_up(key)
 
 
+def quit_from_menu(s, w, p):
+    """Presses the menu's Quit and checks that the game ends cleanly."""
+    s.point_drawn(70, 40, window=w)  # on "Quit"
+    s.xdotool("mousedown", 1)
+    try:
+        assert s.wait_exit(p) == 0
+    finally:
+        s.xdotool("mouseup", 1)
+
+
 def test_spaceshooter_e2e():
     exe = sys.argv[1]
     with Session("spaceshooter") as s:
@@ -90,12 +100,7 @@ def test_spaceshooter_e2e():
         s.shot("game_over", window=w)
         hold_until(s, w, "Escape", "the menu again", menu_shown)
 
-        s.point_drawn(70, 40, window=w)  # on "Quit"
-        s.xdotool("mousedown", 1)
-        try:
-            assert s.wait_exit(p) == 0
-        finally:
-            s.xdotool("mouseup", 1)
+        quit_from_menu(s, w, p)
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ import sys
 import time
 
 from bcdriver import DriverError, Session, close, full_stacks_env, run_test
-from test_spaceshooter_e2e import GREEN, GREY, RED, hold_until, menu_shown
+from test_spaceshooter_e2e import GREEN, GREY, RED, hold_until, menu_shown, quit_from_menu
 
 BLUE = (0, 0, 255)
 BLACK = (0, 0, 0)
@@ -133,12 +133,7 @@ def test_spaceshooter_modes_e2e():
                         and i.count(BLUE, 8, (280, 150, 120, 8)) == 0)
         assert p.poll() is None
 
-        s.point_drawn(70, 40, window=w)  # on "Quit"
-        s.xdotool("mousedown", 1)
-        try:
-            assert s.wait_exit(p) == 0
-        finally:
-            s.xdotool("mouseup", 1)
+        quit_from_menu(s, w, p)
 
 
 if __name__ == "__main__":
