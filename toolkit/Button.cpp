@@ -102,7 +102,11 @@ void Button::SetText(const GuiText& text) {
 bool Button::MouseOver(sf::RenderWindow* window) {
     if (window == nullptr)
         return false;
-    const sf::Vector2f mapped = window->mapPixelToCoords(sf::Mouse::getPosition(*window));
+    return overPixel(window, sf::Mouse::getPosition(*window));
+}
+
+bool Button::overPixel(sf::RenderWindow* window, sf::Vector2i pixel) {
+    const sf::Vector2f mapped = window->mapPixelToCoords(pixel);
     // The view's inverse transform turns pixel 31 into 30.99998; nudge by a
     // hair before cutting so that whole coordinates stay whole.
     const float mx = std::trunc(mapped.x + std::copysign(1e-3f, mapped.x));
@@ -117,8 +121,15 @@ bool Button::Pressed(sf::RenderWindow* window) {
 }
 
 bool Button::Clicked(sf::RenderWindow* window, GuiElement* parent) {
-    if (!Pressed(window) || (parent != nullptr && parent->HasInput()))
+    if (parent != nullptr && parent->HasInput())
         return false;
+    if (gui != nullptr && !gui->mouseReady())
+        return false;
+    if (!Pressed(window))
+        return gui != nullptr && window != nullptr &&
+               gui->takeShortClick([&](sf::Vector2i pixel) { return overPixel(window, pixel); });
+    if (gui != nullptr)
+        gui->sawDown();
     // Let the drawing thread in while the button is held.
     while (Pressed(window)) {
         if (gui != nullptr)

@@ -31,10 +31,14 @@ public:
     bool MouseOver(sf::RenderWindow* window);
     bool Pressed(sf::RenderWindow* window);
     // Waits in 20 ms steps, with the GUI's widget lock let go for each sleep,
-    // until the press ends; true when it ended over the picture.
+    // until the press ends; true when it ended over the picture. A press and
+    // release both over the picture between two passes count too, once.
     bool Clicked(sf::RenderWindow* window, GuiElement* parent);
 
 protected:
+    // Whether a window pixel lies over the picture, through the window's view.
+    bool overPixel(sf::RenderWindow* window, sf::Vector2i pixel);
+
     sf::Sprite sprite;
     sf::RectangleShape hoverOverlay;
     sf::RectangleShape pressedOverlay;

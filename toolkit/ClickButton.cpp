@@ -1,9 +1,12 @@
 #include "ClickButton.h"
 
+#include "GUI.h"
+
 ClickButton::ClickButton(GUI* gui, int x, int y, Callback callback, GuiElement::PosType posType)
     : Button(gui, x, y, posType),
       thread(std::make_shared<sf::Thread>(&ClickButton::callbackFunc, this)),
-      callback(callback) {}
+      callback(callback),
+      running(false) {}
 
 ClickButton::~ClickButton() {
     // The callback may still be running on the button's thread.
@@ -12,15 +15,30 @@ ClickButton::~ClickButton() {
 
 void ClickButton::callbackFunc() {
     callback.Run();
+    running = false;
 }
 
 void ClickButton::Click() {
+    thread->wait();
+    running = true;
     thread->launch();
+}
+
+bool ClickButton::Running() const {
+    return running;
 }
 
 void ClickButton::Update(sf::RenderWindow* window, GuiElement* parent) {
     updatePosition(parent);
     positionText();
-    if (Clicked(window, parent))
-        Click();
+    if (!Clicked(window, parent))
+        return;
+    // Click waits for the previous run, and that run may want widgetLock:
+    // never wait for it with the lock held. Anything removed meanwhile is
+    // only deleted once the pass is over.
+    if (gui != nullptr)
+        gui->widgetLock.unlock();
+    Click();
+    if (gui != nullptr)
+        gui->widgetLock.lock();
 }

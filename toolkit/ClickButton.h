@@ -6,6 +6,7 @@
 
 #include <SFML/System.hpp>
 
+#include <atomic>
 #include <memory>
 
 // A picture button that runs its callback on a thread of its own per click.
@@ -20,10 +21,15 @@ public:
     void callbackFunc();
     // Starts one run of the callback; waits first for a run still in progress.
     void Click();
+    // True from a click until the run it started has ended.
+    bool Running() const;
 
 protected:
     std::shared_ptr<sf::Thread> thread;
     Callback callback;
+
+private:
+    std::atomic<bool> running;
 };
 
 #endif

@@ -20,9 +20,14 @@ public:
     void PutBack(sf::Event event);
     void Empty();
     void KeepText(bool keep);
+    // The left button's presses and releases that Update took in since the
+    // last call, oldest first (kept apart from the queue, which the program
+    // may drain): a click between two update passes still counts.
+    std::vector<sf::Event> TakeMouseButtons();
 
 protected:
     std::vector<sf::Event> queue;
+    std::vector<sf::Event> mouseButtons;
     sf::Mutex mutex;
     sf::RenderWindow* window;
     bool keepText;

@@ -1,7 +1,22 @@
 #include "GUI.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <iostream>
+
+namespace {
+
+// SFML opens the audio device with its first sound object and says nothing
+// to the program when that fails; a music then played spins its stream
+// thread. OpenAL has a current context exactly when the device opened.
+bool audioDeviceOpen() {
+    using CurrentContext = void* (*)();
+    const auto current = reinterpret_cast<CurrentContext>(dlsym(RTLD_DEFAULT, "alcGetCurrentContext"));
+    return current == nullptr || current() != nullptr;
+}
+
+}  // namespace
 
 GUI::GUI(sf::RenderWindow* window, GameMouse* mouse)
     : window(window),
@@ -9,7 +24,12 @@ GUI::GUI(sf::RenderWindow* window, GameMouse* mouse)
       events(nullptr),
       updateThread(&GUI::updateFunc, this),
       enabled(false),
-      passActive(false) {}
+      passActive(false),
+      mouseArmed(false),
+      pressPending(false),
+      pressSeenDown(false),
+      downUntaken(false),
+      audio(audioDeviceOpen()) {}
 
 GUI::~GUI() {
     std::cout << "Gui::~Gui()\n";
@@ -19,6 +39,10 @@ GUI::~GUI() {
 }
 
 void GUI::SetMusic(const std::string& file) {
+    if (!audio) {
+        std::cerr << "No audio device: the menu runs silent." << std::endl;
+        return;
+    }
     music.openFromFile(file);
 }
 
@@ -31,7 +55,8 @@ void GUI::SetMouse(GameMouse* mouse) {
 }
 
 void GUI::PlayMusic() {
-    music.play();
+    if (audio)
+        music.play();
 }
 
 void GUI::StopMusic() {
@@ -44,6 +69,10 @@ void GUI::Enable(bool playMusic) {
         return;
     if (playMusic)
         PlayMusic();
+    mouseArmed = false;
+    pressPending = false;
+    downUntaken = false;
+    shortClicks.clear();
     enabled = true;
     updateThread.launch();
 }
@@ -54,6 +83,7 @@ void GUI::Disable(bool stopMusic) {
         StopMusic();
     enabled = false;
     updateThread.wait();
+    deleteRetired();
 }
 
 void GUI::AddGuiDivider(const std::string& name, GuiDivider* divider) {
@@ -82,10 +112,11 @@ void GUI::ClearGuiDividers() {
             std::find(doomed.begin(), doomed.end(), *cell) == doomed.end())
             doomed.push_back(*cell);
     }
-    dividers.Empty();
-    order.clear();
+    // The containers go first, then the store says it is cleared.
     for (GuiDivider* divider : doomed)
         retire(divider);
+    dividers.Empty();
+    order.clear();
 }
 
 void GUI::Draw() {
@@ -102,6 +133,7 @@ void GUI::updateFunc() {
         {
             sf::Lock lock(widgetLock);
             passActive = true;
+            takeMouseButtons();
             // By index and by name each time: a widget waiting for a mouse
             // release lets widgetLock go, and the list may change meanwhile.
             for (std::size_t i = 0; i < order.size(); ++i) {
@@ -111,8 +143,10 @@ void GUI::updateFunc() {
                     divider->Update(window, nullptr);
             }
             passActive = false;
-            deleteRetired();
         }
+        // Out of the lock: a click button's destructor waits for its
+        // callback, which may want the lock.
+        deleteRetired();
         sf::sleep(sf::milliseconds(25));
     }
 }
@@ -121,7 +155,8 @@ void GUI::retire(GuiElement* element) {
     if (element == nullptr)
         return;
     sf::Lock lock(widgetLock);
-    if (!passActive) {
+    const ClickButton* button = dynamic_cast<const ClickButton*>(element);
+    if (!passActive && (button == nullptr || !button->Running())) {
         delete element;
         return;
     }
@@ -130,9 +165,67 @@ void GUI::retire(GuiElement* element) {
 }
 
 void GUI::deleteRetired() {
-    sf::Lock lock(widgetLock);
     std::vector<GuiElement*> doomed;
-    doomed.swap(retired);
+    {
+        sf::Lock lock(widgetLock);
+        doomed.swap(retired);
+    }
     for (GuiElement* element : doomed)
         delete element;
+}
+
+void GUI::takeMouseButtons() {
+    shortClicks.clear();
+    if (window == nullptr)
+        return;
+    std::vector<sf::Event> taken;
+    if (events != nullptr)
+        taken = events->TakeMouseButtons();
+    const bool down = sf::Mouse::isButtonPressed(sf::Mouse::Left);
+    if (!mouseArmed) {
+        // What came before the first release since Enable belongs to an
+        // earlier press (a game's, say): a release alone is ignored below.
+        pressPending = false;
+        downUntaken = false;
+        if (down)
+            return;
+        mouseArmed = true;
+    }
+    for (const sf::Event& e : taken) {
+        const sf::Vector2i at(e.mouseButton.x, e.mouseButton.y);
+        if (e.type == sf::Event::MouseButtonPressed) {
+            pressPending = true;
+            pressAt = at;
+            pressSeenDown = downUntaken;
+            downUntaken = false;
+        } else {
+            if (pressPending && !pressSeenDown)
+                shortClicks.push_back(ShortClick{pressAt, at, false});
+            pressPending = false;
+            downUntaken = false;
+        }
+    }
+    if (down)
+        sawDown();
+}
+
+bool GUI::mouseReady() {
+    return mouseArmed;
+}
+
+void GUI::sawDown() {
+    if (pressPending)
+        pressSeenDown = true;
+    else
+        downUntaken = true;
+}
+
+bool GUI::takeShortClick(const std::function<bool(sf::Vector2i)>& over) {
+    for (ShortClick& c : shortClicks) {
+        if (!c.taken && over(c.press) && over(c.release)) {
+            c.taken = true;
+            return true;
+        }
+    }
+    return false;
 }

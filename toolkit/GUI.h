@@ -16,6 +16,7 @@
 #include <SFML/System.hpp>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,22 @@ public:
     void Draw();
 
     void updateFunc();
-    // Deletes a widget or container now, or at the end of the update pass
-    // under way if there is one (the pass may be inside it, waiting for a
-    // mouse release with widgetLock let go). Call with widgetLock held.
+    // Deletes a widget or container now, or once widgetLock is no longer
+    // held: at the end of the update pass under way (the pass may be inside
+    // it, waiting for a mouse release with widgetLock let go), or, for a
+    // click button whose callback still runs (and may want the lock), at the
+    // end of the next pass, at Disable or with the GUI. Call with widgetLock held.
     void retire(GuiElement* element);
+
+    // The mouse as the widgets of a pass see it (under widgetLock, in a pass).
+    // False until the left button has been seen up once since Enable: a press
+    // that began before the menu came back clicks nothing.
+    bool mouseReady();
+    // A widget saw the left button held: that press is no short click.
+    void sawDown();
+    // Takes the first short click of this pass (a press and release that
+    // fell between two passes) whose press and release pixels both satisfy over.
+    bool takeShortClick(const std::function<bool(sf::Vector2i)>& over);
 
     sf::RenderWindow* window;
     GameMouse* mouse;
@@ -63,10 +76,26 @@ public:
     sf::Mutex widgetLock;
 
 private:
+    // Deletes what was retired; the caller does not hold widgetLock.
     void deleteRetired();
+    // At the start of a pass: the left button's presses and releases that
+    // the event queue took in since the last pass.
+    void takeMouseButtons();
 
     bool passActive;
     std::vector<GuiElement*> retired;
+
+    struct ShortClick {
+        sf::Vector2i press, release;
+        bool taken;
+    };
+    bool mouseArmed;
+    bool pressPending;     // a press taken in, its release not yet
+    sf::Vector2i pressAt;
+    bool pressSeenDown;    // a pass saw the button held during that press
+    bool downUntaken;      // a pass saw the button held before its press came in
+    std::vector<ShortClick> shortClicks;
+    bool audio;
 };
 
 #endif

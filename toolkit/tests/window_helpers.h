@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace tk_test {
@@ -101,6 +104,31 @@ struct StopFirst {
         gui.Disable(false);
     }
     GUI& gui;
+};
+
+// Ends the test program with a message when a test has not finished in
+// time: a frozen GUI blocks the test's own thread on widgetLock.
+struct Watchdog {
+    Watchdog(int seconds, const char* what)
+        : thread([this, seconds, what] {
+              std::unique_lock<std::mutex> lock(mutex);
+              if (!done.wait_for(lock, std::chrono::seconds(seconds), [this] { return finished; })) {
+                  std::fprintf(stderr, "FAILED: %s (no end after %d s)\n", what, seconds);
+                  std::_Exit(1);
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        done.notify_all();
+        thread.join();
+    }
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread thread;
 };
 
 }  // namespace tk_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <thread>
 
@@ -245,55 +246,207 @@ TEST(ClickButton, WhereThePressEndsDecides) {
     EXPECT_EQ(rig.rec.runs, 1);
 }
 
-namespace {
-struct Gate {
-    std::atomic<bool> started{false}, open{false};
-    std::atomic<int> done{0};
-};
-void waitAtGate(Gate* g) {
-    g->started = true;
-    while (!g->open)
-        sf::sleep(sf::milliseconds(1));
-    ++g->done;
+// A press and release that both fall between two passes (a tap) are seen
+// in the window's events and count as one click, when both are over the
+// button.
+TEST(ClickButton, ShortClickBetweenTwoPassesCountsOnce) {
+    ClickRig rig;
+    Scene& s = rig.scene;
+    struct Row {
+        sf::Vector2i press, release;
+        int runs;
+    };
+    const Row rows[] = {
+        {{100, 100}, {300, 250}, 0},  // released off the button
+        {{300, 250}, {100, 100}, 0},  // pressed off it
+        {{100, 100}, {120, 110}, 1},
+        {{60, 70}, {60, 70}, 2},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(s.pointTo(row.press.x, row.press.y));
+        {
+            // No pass runs while the test holds the lock: the whole click
+            // falls between two passes.
+            sf::Lock hold(s.gui.widgetLock);
+            ASSERT_TRUE(xdotool({"mousedown", "1"}));
+            if (row.release != row.press)
+                ASSERT_TRUE(s.pointTo(row.release.x, row.release.y));
+            ASSERT_TRUE(xdotool({"mouseup", "1"}));
+            ASSERT_TRUE(waitFor([&] {
+                bool released = false;
+                s.events.Update();
+                sf::Event e;
+                while (s.events.Poll(e))
+                    released = released || e.type == sf::Event::MouseButtonReleased;
+                return released;
+            }));
+        }
+        if (row.runs > 0)
+            EXPECT_TRUE(waitFor([&] { return rig.rec.runs == row.runs; }, [&] { s.frame(); }))
+                << "press at " << row.press.x << "," << row.press.y;
+        ASSERT_TRUE(rig.morePasses(3));
+        EXPECT_EQ(rig.rec.runs, row.runs) << "press at " << row.press.x << "," << row.press.y;
+    }
+    // A held click is seen by a pass and in the events: still once, also
+    // when its events are taken in only after the pass saw it.
+    for (const bool eventsLate : {false, true}) {
+        const int before = rig.rec.runs;
+        const std::function<void()> pump = eventsLate ? std::function<void()>() : [&] { s.frame(); };
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(waitFor([&] { return rig.waiting(); }, pump));
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(waitFor([&] { return rig.rec.runs == before + 1; }, pump));
+        ASSERT_TRUE(rig.morePasses(5));
+        EXPECT_EQ(rig.rec.runs, before + 1) << (eventsLate ? "events taken in late" : "events in time");
+    }
 }
-}  // namespace
 
-TEST(ClickButton, RemovingAButtonWhoseCallbackRunsIsSafe) {
-    Scene s(400, 300);
-    Gate gate;
-    s.divider.SetGraphic(makePicture("bg.png", 400, 300, kGrey));
-    auto* button = new ClickButton(&s.gui, 50, 60, Callback(&waitAtGate, &gate), GuiElement::Absolute);
-    button->SetGraphic(makePicture("red.png", 100, 80, kRed));
-    PassMark before, after;
-    s.divider.AddGuiElement("before", &before);
-    s.divider.AddGuiElement("button", button);
-    s.divider.AddGuiElement("after", &after);
-    s.gui.AddGuiDivider("main", &s.divider);
-    StopFirst stop(s.gui);
-    s.gui.Enable(false);
-
+// A press that began before Enable (in a game that has just ended, say) and
+// ends over a button clicks nothing; the next press does.
+TEST(ClickButton, PressFromBeforeEnableClicksNothing) {
+    ClickRig rig;
+    Scene& s = rig.scene;
+    s.gui.Disable(false);
     ASSERT_TRUE(s.pointTo(100, 100));
     ASSERT_TRUE(xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(waitFor(
-        [&] {
-            sf::Lock lock(s.gui.widgetLock);
-            return before.passes == after.passes + 1;
-        },
-        [&] { s.frame(); }));
+    ASSERT_TRUE(waitFor([] { return sf::Mouse::isButtonPressed(sf::Mouse::Left); }));
+    s.gui.Enable(false);
+    ASSERT_TRUE(rig.morePasses(3));
+    EXPECT_FALSE(rig.waiting());
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
-    ASSERT_TRUE(waitFor([&] { return gate.started.load(); }, [&] { s.frame(); }));
-    std::atomic<bool> removed{false};
-    std::thread remover([&] {
-        sf::Lock lock(s.gui.widgetLock);
-        s.divider.RemoveGuiElement("button");
-        removed = true;
-    });
-    sf::sleep(sf::milliseconds(100));
-    EXPECT_FALSE(removed.load());  // the button's destructor waits for the run
-    gate.open = true;
-    remover.join();
-    EXPECT_EQ(gate.done, 1);
-    EXPECT_EQ(s.divider.GetGuiElement("button"), nullptr);
+    ASSERT_TRUE(rig.morePasses(3));
+    EXPECT_EQ(rig.rec.runs, 0);
+
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(rig.waitInside());
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(waitFor([&] { return rig.rec.runs == 1; }, [&] { s.frame(); }));
+}
+
+namespace {
+// A callback that works until its gate opens and then takes widgetLock, as a
+// program's callback that changes a widget does.
+struct Gate {
+    GUI* gui = nullptr;
+    std::atomic<int> started{0}, done{0};
+    std::atomic<bool> open{false};
+};
+void workThenLock(Gate* g) {
+    ++g->started;
+    while (!g->open)
+        sf::sleep(sf::milliseconds(1));
+    sf::Lock lock(g->gui->widgetLock);
+    ++g->done;
+}
+
+struct CountedButton : ClickButton {
+    CountedButton(GUI* gui, Gate* gate, std::atomic<int>* doneAtDeath)
+        : ClickButton(gui, 50, 60, Callback(&workThenLock, gate), GuiElement::Absolute),
+          gate(gate),
+          doneAtDeath(doneAtDeath) {}
+    ~CountedButton() override {
+        ClickButton::thread->wait();
+        *doneAtDeath = gate->done.load();
+    }
+    Gate* gate;
+    std::atomic<int>* doneAtDeath;
+};
+
+// A rig whose button's callback takes widgetLock; the pass marks around it
+// show where the update thread is.
+struct LockingRig {
+    LockingRig() : scene(400, 300), stop(scene.gui) {
+        gate.gui = &scene.gui;
+        scene.divider.SetGraphic(makePicture("bg.png", 400, 300, kGrey));
+        button = new CountedButton(&scene.gui, &gate, &doneAtDeath);
+        button->SetGraphic(makePicture("red.png", 100, 80, kRed));
+        scene.divider.AddGuiElement("before", &before);
+        scene.divider.AddGuiElement("button", button);
+        scene.divider.AddGuiElement("after", &after);
+        scene.gui.AddGuiDivider("main", &scene.divider);
+        scene.gui.Enable(false);
+    }
+    bool waitInside() {
+        return waitFor(
+            [&] {
+                sf::Lock lock(scene.gui.widgetLock);
+                return before.passes == after.passes + 1;
+            },
+            [&] { scene.frame(); });
+    }
+    // A press the update thread sees held, then its release.
+    void heldClick() {
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(waitInside());
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    }
+
+    Scene scene;
+    Gate gate;
+    std::atomic<int> doneAtDeath{-1};
+    PassMark before, after;
+    CountedButton* button;  // the divider's; deleted when removed
+    StopFirst stop;
+};
+}  // namespace
+
+// Two clicks while the first run still works: the second click waits for
+// that run, which needs widgetLock, so the wait must not hold it.
+TEST(ClickButton, SecondClickWhileACallbackThatTakesTheLockRuns) {
+    tk_test::Watchdog watchdog(60, "the menu froze on a double click");
+    LockingRig rig;
+    Scene& s = rig.scene;
+    ASSERT_TRUE(s.pointTo(100, 100));
+    rig.heldClick();
+    ASSERT_TRUE(waitFor([&] { return rig.gate.started == 1; }, [&] { s.frame(); }));
+    rig.heldClick();
+    // Not a wait for a state: it lets the pass reach the second click while
+    // the first run still works, the order that used to freeze the menu.
+    sf::sleep(sf::milliseconds(150));
+    rig.gate.open = true;
+    const int framesBefore = s.frames;
+    ASSERT_TRUE(waitFor([&] { return rig.gate.done == 2; }, [&] { s.frame(); }));
+    EXPECT_GT(s.frames, framesBefore);
+    EXPECT_EQ(rig.gate.started, 2);
+}
+
+// Removing a button whose callback runs (and will want widgetLock) returns at
+// once; the button is deleted only after its run, outside the lock: between
+// passes, or while the pass waits inside the button for a release.
+TEST(ClickButton, RemovingAButtonWhoseCallbackRunsIsSafe) {
+    tk_test::Watchdog watchdog(120, "removing a running button froze the menu");
+    for (const bool duringPass : {false, true}) {
+        SCOPED_TRACE(duringPass ? "removed during a pass" : "removed between passes");
+        LockingRig rig;
+        Scene& s = rig.scene;
+        ASSERT_TRUE(s.pointTo(100, 100));
+        rig.heldClick();
+        ASSERT_TRUE(waitFor([&] { return rig.gate.started == 1; }, [&] { s.frame(); }));
+        if (duringPass) {
+            ASSERT_TRUE(xdotool({"mousedown", "1"}));
+            ASSERT_TRUE(rig.waitInside());
+        }
+        std::atomic<bool> removed{false};
+        std::thread remover([&] {
+            sf::Lock lock(s.gui.widgetLock);
+            s.divider.RemoveGuiElement("button");
+            removed = true;
+        });
+        EXPECT_TRUE(waitFor([&] { return removed.load(); }, nullptr, 10));
+        {
+            sf::Lock lock(s.gui.widgetLock);
+            EXPECT_EQ(s.divider.GetGuiElement("button"), nullptr);
+        }
+        EXPECT_EQ(rig.doneAtDeath, -1);  // alive while its callback runs
+        if (duringPass)
+            ASSERT_TRUE(xdotool({"mouseup", "1"}));  // the held button clicks once more
+        rig.gate.open = true;
+        const int runs = duringPass ? 2 : 1;
+        EXPECT_TRUE(waitFor([&] { return rig.doneAtDeath >= 0; }, [&] { s.frame(); }));
+        EXPECT_EQ(rig.doneAtDeath, runs);
+        remover.join();
+        EXPECT_EQ(rig.gate.done, runs);
+    }
 }
 
 namespace {
