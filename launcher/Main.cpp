@@ -21,6 +21,9 @@ void SetString(std::pair<std::string*, std::string> p) {
 }
 
 int main() {
+    // Every path below is from the collection's root, where the launcher lies;
+    // a user may start it from anywhere.
+    ChangeToOwnFolder();
     sf::ContextSettings settings(0, 0, 0, 2, 0);
     const sf::Uint32 style = sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close;
     sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Lanternhall", style, settings);

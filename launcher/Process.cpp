@@ -4,6 +4,9 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <string>
+#include <vector>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,3 +79,21 @@ void WaitForProcess(const ProcessInfo& info) {
 }
 
 void CloseProcess(ProcessInfo& info) { info.pid = -1; }
+
+bool ChangeToOwnFolder() {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n <= 0) return false;
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        buffer.resize(buffer.size() * 2);  // cut short: try a larger buffer
+    }
+    const std::string path(buffer.begin(), buffer.end());
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return false;
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    return chdir(folder.c_str()) == 0;
+}

@@ -21,3 +21,8 @@ void WaitForProcess(const ProcessInfo& info);
 
 // Gives back what StartProcess handed out.
 void CloseProcess(ProcessInfo& info);
+
+// Makes the folder that holds the running program the working directory, so
+// that its relative paths hold wherever it was started from. False when that
+// folder cannot be found or entered; the working directory is then unchanged.
+bool ChangeToOwnFolder();

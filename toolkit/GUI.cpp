@@ -69,6 +69,9 @@ void GUI::Enable(bool playMusic) {
         return;
     if (playMusic)
         PlayMusic();
+    // Presses and releases from while the GUI was disabled click nothing.
+    if (events != nullptr)
+        events->TakeMouseButtons();
     mouseArmed = false;
     pressPending = false;
     downUntaken = false;
@@ -183,11 +186,16 @@ void GUI::takeMouseButtons() {
         taken = events->TakeMouseButtons();
     const bool down = sf::Mouse::isButtonPressed(sf::Mouse::Left);
     if (!mouseArmed) {
-        // What came before the first release since Enable belongs to an
-        // earlier press (a game's, say): a release alone is ignored below.
+        // A press held since before Enable (a game's, say) clicks nothing:
+        // wait until its release is taken in or the button is seen up.
         pressPending = false;
         downUntaken = false;
-        if (down)
+        const auto release = std::find_if(taken.begin(), taken.end(), [](const sf::Event& e) {
+            return e.type == sf::Event::MouseButtonReleased;
+        });
+        if (release != taken.end())
+            taken.erase(taken.begin(), release + 1);
+        else if (down)
             return;
         mouseArmed = true;
     }

@@ -1,17 +1,21 @@
 """The launcher in a collection of its own whose games are probes: each button
 starts its game in the game's folder, the menu is gone while it runs and comes
 back titled "Brightcourt"; a missing game brings the menu straight back; the
-close box ends the launcher with status 0 and its shutdown lines in order."""
+close box ends the launcher with status 0 and its shutdown lines in order.
+Started from another folder it finds its files; a game that quits on a mouse
+press over another menu button starts nothing with that press's release; and
+without any audio device it runs silent, quiet and idle."""
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from bcdriver import DriverError, Session, collection, full_stacks_env, run_test
 
-LAUNCHER, PROBE, WMCLOSE = sys.argv[1:4]
+LAUNCHER, PROBE, WMCLOSE, PRESSQUIT = sys.argv[1:5]
 
 # key, top-left of the button's picture, the game's folder
 GAMES = [
@@ -27,10 +31,12 @@ MENU = "^(Lanternhall|Brightcourt)$"
 
 
 def make_root(tmp):
+    """The launcher finds its files beside itself: it lies in the root it runs."""
     root = os.path.join(tmp, "collection root")
     src = os.path.join(collection(), "Resources")
     for part in ("Audio", "Graphics"):
         shutil.copytree(os.path.join(src, part), os.path.join(root, "Resources", part))
+    shutil.copy2(LAUNCHER, os.path.join(root, "Brightcourt"))
     for _, _, _, game in GAMES:
         folder = os.path.join(root, "Resources", "Games", game)
         os.makedirs(folder)
@@ -122,7 +128,7 @@ def test_launcher_starts_each_game_and_comes_back():
         # square screen keeps all of it on screen.
         with Session("launcher", geometry="1024x1024x24") as s, open(out_path, "w") as out, \
                 open(os.path.join(tmp, "stderr.txt"), "w") as err:
-            p = s.start([LAUNCHER], cwd=root, stdout=out, stderr=err, env=launcher_env(tmp))
+            p = s.start([os.path.join(root, "Brightcourt")], cwd=root, stdout=out, stderr=err, env=launcher_env(tmp))
             w = wait_menu(s, "^Lanternhall$")
             s.shot("menu", window=w)
             launches = 0
@@ -187,5 +193,125 @@ def test_launcher_starts_each_game_and_comes_back():
         shutil.rmtree(tmp, ignore_errors=True)
 
 
+def report_path(root, game):
+    return os.path.join(root, "Resources", "Games", game, "probe-report.txt")
+
+
+def test_from_another_folder_a_press_that_quits_a_game_starts_nothing():
+    """Started from another folder, the menu is drawn and its buttons work.
+    Tobbin's stand-in quits on a press at (70, 40) of its window, placed so that
+    this spot lies on Hedgewander's button; the menu comes back with the button
+    still held, and its release there must not start Hedgewander."""
+    tmp = tempfile.mkdtemp(prefix="bc-launcher-")
+    try:
+        root = make_root(tmp)
+        tobbin = os.path.join(root, "Resources", "Games", "Tobbin")
+        shutil.copy2(PRESSQUIT, os.path.join(tobbin, "Tobbin.exe"))
+        elsewhere = os.path.join(tmp, "elsewhere")
+        os.makedirs(elsewhere)
+        with Session("launcher_elsewhere", geometry="1024x1024x24") as s, \
+                open(os.path.join(tmp, "stdout.txt"), "w") as out, open(os.path.join(tmp, "stderr.txt"), "w") as err:
+            p = s.start([os.path.join(root, "Brightcourt")], cwd=elsewhere, stdout=out, stderr=err,
+                        env=launcher_env(tmp))
+            w = wait_menu(s, "^Lanternhall$")
+            s.shot("menu_from_elsewhere", window=w)
+            gx, gy, _, _ = s.geometry_of(w)
+            _, mx, my, _ = GAMES[0]
+            spot = (gx + mx + 75, gy + my + 110)  # the middle of Hedgewander's button
+            with open(os.path.join(tobbin, "pressquit.txt"), "w") as f:
+                f.write("%d %d\n" % (spot[0] - 70, spot[1] - 40))
+
+            _, tx, ty, _ = GAMES[2]
+            click_button(s, w, tx, ty)
+            s.wait_window("^pressquit$")
+            s.move(spot[0], spot[1])
+            s.xdotool("mousedown", 1)
+            try:
+                w = wait_menu(s, "^Brightcourt$", new=True)
+            finally:
+                s.xdotool("mouseup", 1)
+            # The pointer stays on Hedgewander's button, as a user's would. A
+            # click taken from that release would start it within a few passes
+            # of 25 ms: watch for a while (an observation, not a wait).
+            time.sleep(1.0)
+            assert not os.path.exists(report_path(root, "Hedgewander")), \
+                "the release of the press that quit Tobbin started Hedgewander"
+            assert p.poll() is None
+
+            _, sx, sy, slide = GAMES[1]
+            try:
+                click_button(s, w, sx, sy)
+            except Exception:
+                if not os.path.exists(report_path(root, "Hedgewander")):
+                    raise
+            started = s.wait_for("a game to start", lambda: [g for g in ("Hedgewander", slide)
+                                                             if os.path.exists(report_path(root, g))])
+            assert started == [slide], "started %s: the release of the press that quit Tobbin clicked" % started
+            r = read_report(report_path(root, slide))
+            assert r["cwd"] == os.path.realpath(os.path.join(root, "Resources", "Games", slide)), r
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def cpu_seconds(pid):
+    """CPU time of the main thread (which draws the menu in software here) and
+    of all other threads together."""
+    main = others = 0.0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, tid)) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue  # a thread that has just ended
+        t = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        if int(tid) == pid:
+            main += t
+        else:
+            others += t
+    return main, others
+
+
+def test_without_an_audio_device_the_menu_is_silent_quiet_and_idle():
+    """No sound card: ALSA as OpenAL's only driver and no ALSA configuration
+    that would give a null device. The menu still shows, its output stays a
+    few lines and it uses little of a core."""
+    tmp = tempfile.mkdtemp(prefix="bc-launcher-")
+    try:
+        root = make_root(tmp)
+        bare_home = os.path.join(tmp, "home")
+        os.makedirs(bare_home)
+        out_path, err_path = os.path.join(tmp, "stdout.txt"), os.path.join(tmp, "stderr.txt")
+        with Session("launcher_silent", geometry="1024x1024x24") as s, \
+                open(out_path, "w") as out, open(err_path, "w") as err:
+            env = launcher_env(tmp)
+            env.update(HOME=bare_home, ALSOFT_DRIVERS="alsa")
+            p = s.start([os.path.join(root, "Brightcourt")], cwd=root, stdout=out, stderr=err, env=env)
+            wait_menu(s, "^Lanternhall$")
+            t0, (main0, others0) = time.time(), cpu_seconds(p.pid)
+            time.sleep(3)  # a stretch of the menu's life to measure, not a wait
+            main1, others1 = cpu_seconds(p.pid)
+            span = time.time() - t0
+            assert p.poll() is None
+            written = os.path.getsize(out_path) + os.path.getsize(err_path)
+            print("no audio device: drawing thread %.0f%%, other threads %.0f%% of a core, %d bytes of output"
+                  % ((main1 - main0) / span * 100, (others1 - others0) / span * 100, written))
+            assert written < 16384, "%d bytes of output in a few seconds" % written
+            # The update thread wakes every 25 ms for a short pass; a music
+            # stream with no device to play into spins a core.
+            assert (others1 - others0) / span < 0.3, "%.0f%% of a core" % ((others1 - others0) / span * 100)
+            with open(err_path, errors="replace") as f:
+                text = f.read()
+            if "Failed to open the audio device" in text:
+                assert text.count("No audio device: the menu runs silent.") == 1, text[-3000:]
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def all_tests():
+    test_without_an_audio_device_the_menu_is_silent_quiet_and_idle()
+    test_from_another_folder_a_press_that_quits_a_game_starts_nothing()
+    test_launcher_starts_each_game_and_comes_back()
+
+
 if __name__ == "__main__":
-    run_test(test_launcher_starts_each_game_and_comes_back)
+    run_test(all_tests)

@@ -191,3 +191,12 @@ TEST_F(ProcessTest, WaitOutlastsSignalsAndEndsWithTheProcess) {
 }
 
 }  // namespace
+
+TEST(OwnFolder, BecomesTheWorkingDirectoryFromAnywhere) {
+    const fs::path own = fs::canonical("/proc/self/exe").parent_path();
+    const fs::path before = fs::current_path();
+    fs::current_path("/");
+    EXPECT_TRUE(ChangeToOwnFolder());
+    EXPECT_EQ(fs::current_path(), own);
+    fs::current_path(before);
+}

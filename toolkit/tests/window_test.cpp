@@ -306,21 +306,45 @@ TEST(ClickButton, ShortClickBetweenTwoPassesCountsOnce) {
 TEST(ClickButton, PressFromBeforeEnableClicksNothing) {
     ClickRig rig;
     Scene& s = rig.scene;
-    s.gui.Disable(false);
     ASSERT_TRUE(s.pointTo(100, 100));
-    ASSERT_TRUE(xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(waitFor([] { return sf::Mouse::isButtonPressed(sf::Mouse::Left); }));
-    s.gui.Enable(false);
-    ASSERT_TRUE(rig.morePasses(3));
-    EXPECT_FALSE(rig.waiting());
-    ASSERT_TRUE(xdotool({"mouseup", "1"}));
-    ASSERT_TRUE(rig.morePasses(3));
-    EXPECT_EQ(rig.rec.runs, 0);
+    for (const bool pressAgainAtOnce : {false, true}) {
+        SCOPED_TRACE(pressAgainAtOnce ? "pressed again before a pass saw the release" : "released");
+        s.gui.Disable(false);
+        const int before = rig.rec.runs;
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(waitFor([] { return sf::Mouse::isButtonPressed(sf::Mouse::Left); }));
+        s.gui.Enable(false);
+        ASSERT_TRUE(rig.morePasses(3));
+        EXPECT_FALSE(rig.waiting());
+        if (pressAgainAtOnce) {
+            // The release is taken in from the events: the next press, held, clicks.
+            {
+                sf::Lock hold(s.gui.widgetLock);
+                ASSERT_TRUE(xdotool({"mouseup", "1"}));
+                ASSERT_TRUE(xdotool({"mousedown", "1"}));
+                ASSERT_TRUE(waitFor([&] {
+                    bool pressed = false;
+                    s.events.Update();
+                    sf::Event e;
+                    while (s.events.Poll(e))
+                        pressed = pressed || e.type == sf::Event::MouseButtonPressed;
+                    return pressed;
+                }));
+            }
+            ASSERT_TRUE(rig.waitInside());
+            ASSERT_TRUE(xdotool({"mouseup", "1"}));
+            EXPECT_TRUE(waitFor([&] { return rig.rec.runs == before + 1; }, [&] { s.frame(); }));
+            continue;
+        }
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(rig.morePasses(3));
+        EXPECT_EQ(rig.rec.runs, before);
 
-    ASSERT_TRUE(xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(rig.waitInside());
-    ASSERT_TRUE(xdotool({"mouseup", "1"}));
-    EXPECT_TRUE(waitFor([&] { return rig.rec.runs == 1; }, [&] { s.frame(); }));
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(rig.waitInside());
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        EXPECT_TRUE(waitFor([&] { return rig.rec.runs == before + 1; }, [&] { s.frame(); }));
+    }
 }
 
 namespace {
