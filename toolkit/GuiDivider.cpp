@@ -37,14 +37,15 @@ void GuiDivider::ClearGuiElements() {
         if (element != nullptr && std::find(doomed.begin(), doomed.end(), element) == doomed.end())
             doomed.push_back(element);
     }
-    elements.Empty();
-    order.clear();
+    // The widgets go first, then the store says it is cleared.
     for (GuiElement* element : doomed) {
         if (gui != nullptr)
             gui->retire(element);
         else
             delete element;
     }
+    elements.Empty();
+    order.clear();
 }
 
 void GuiDivider::Move(sf::Vector2<float> delta) {

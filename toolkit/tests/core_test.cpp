@@ -458,6 +458,36 @@ TEST(GuiDivider, NamesOrderAndOwnership) {
     delete second;
 }
 
+// Clearing deletes the widgets (a nested container writes its store's lines)
+// before the clearing store writes its own line.
+TEST(GuiDivider, ClearingDeletesWidgetsBeforeTheStoreSaysItIsCleared) {
+    for (const bool withGui : {false, true}) {
+        SCOPED_TRACE(withGui ? "in a GUI" : "without a GUI");
+        testing::internal::CaptureStdout();
+        auto gui = withGui ? std::make_unique<GUI>(nullptr, nullptr) : nullptr;
+        testing::internal::GetCapturedStdout();
+        GuiDivider outer(gui.get(), 0, 0, GuiElement::Absolute);
+        auto* inner = new GuiDivider(gui.get(), 0, 0, GuiElement::Absolute);
+        outer.AddGuiElement("inner", inner);
+        testing::internal::CaptureStdout();
+        outer.ClearGuiElements();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(masked(out), "~ResourceManager()\nType: P10GuiElement\nClearing resources from: ADDR\n"
+                               "Return\nClearing resources from: ADDR\n");
+        const std::vector<std::string> seen = addresses(out);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_NE(seen[0], seen[1]);
+        testing::internal::CaptureStdout();
+        outer.AddGuiElement("again", new Probe());
+        outer.ClearGuiElements();
+        // The outer store's own address comes last again.
+        EXPECT_EQ(addresses(testing::internal::GetCapturedStdout()).back(), seen[1]);
+        testing::internal::CaptureStdout();
+        gui.reset();
+        testing::internal::GetCapturedStdout();
+    }
+}
+
 TEST(GuiDivider, MoveHasInputAndFollowers) {
     GuiDivider abs(nullptr, 10, 10, GuiElement::Absolute);
     abs.Move(sf::Vector2f(0.9f, -0.9f));
@@ -576,6 +606,25 @@ TEST(GUI, ClearGuiDividersDeletesEachOnce) {
     gui.Draw();  // draws nothing
     gui.Enable(false);
     gui.Disable(false);
+}
+
+TEST(GUI, ClearGuiDividersDeletesTheContainersBeforeTheStoreSaysItIsCleared) {
+    testing::internal::CaptureStdout();
+    auto owned = std::make_unique<GUI>(nullptr, nullptr);
+    testing::internal::GetCapturedStdout();
+    GUI& gui = *owned;
+    gui.AddGuiDivider("a", new GuiDivider(&gui, 0, 0, GuiElement::Absolute));
+    testing::internal::CaptureStdout();
+    gui.ClearGuiDividers();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(masked(out), "~ResourceManager()\nType: P10GuiElement\nClearing resources from: ADDR\n"
+                           "Return\nClearing resources from: ADDR\n");
+    const std::vector<std::string> seen = addresses(out);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], addressOf(&gui.dividers));
+    testing::internal::CaptureStdout();
+    owned.reset();
+    testing::internal::GetCapturedStdout();
 }
 
 TEST(GUI, DiagnosticLinesOnDestruction) {
