@@ -8,6 +8,7 @@
 #include <SFML/Audio.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -76,6 +77,7 @@ struct ButtonProbe : Button {
     int offsetY() const { return y; }
     sf::Vector2f overlaySize() const { return hoverOverlay.getSize(); }
     sf::Vector2f pressedSize() const { return pressedOverlay.getSize(); }
+    sf::Vector2f textAt() const { return text->getPosition(); }
 };
 
 struct DividerProbe : GuiDivider {
@@ -289,9 +291,9 @@ TEST(PictureHelpers, NoTextureMeansNoChange) {
 
 namespace {
 using KeyPair = std::pair<std::string*, std::string>;
-int runs = 0;
+std::vector<std::string> received;
 void storeAndSpoil(KeyPair p) {
-    ++runs;
+    received.push_back(p.second);
     *p.first = p.second;
     p.second = "spoilt";  // only this call's copy
 }
@@ -320,24 +322,34 @@ TEST(Callback, CopiesShareOneFunctorDeletedOnce) {
     EXPECT_EQ(*token, 3);
 }
 
+// Each run hands the function a new parameter made from the stored argument:
+// what one run does to its parameter never reaches the next, whether the
+// argument is converted (the launcher's key text) or of the parameter's type.
 TEST(Callback, ArgumentConvertedAfreshAtEachRun) {
     std::string choice = "none";
     char key[] = "maze";
-    Callback cb(&storeAndSpoil, std::pair<std::string*, const char*>(&choice, key));
-    runs = 0;
-    cb.Run();
-    EXPECT_EQ(choice, "maze");
-    choice = "none";
-    cb.Run();
-    EXPECT_EQ(choice, "maze");
+    struct Case {
+        const char* what;
+        Callback callback;
+    };
+    const Case cases[] = {
+        {"key text", Callback(&storeAndSpoil, std::pair<std::string*, const char*>(&choice, key))},
+        {"string", Callback(&storeAndSpoil, KeyPair(&choice, "maze"))},
+    };
+    for (Case c : cases) {
+        received.clear();
+        choice = "none";
+        c.callback.Run();
+        EXPECT_EQ(choice, "maze") << c.what;
+        choice = "none";
+        c.callback.Run();
+        EXPECT_EQ(choice, "maze") << c.what;
+        EXPECT_EQ(received, (std::vector<std::string>{"maze", "maze"})) << c.what;
+    }
     // The key text is read at each run, not when the callback was made.
     key[0] = 'h';
-    cb.Run();
+    Callback(cases[0].callback).Run();
     EXPECT_EQ(choice, "haze");
-    EXPECT_EQ(runs, 3);
-
-    BaseFunctor nothing;
-    nothing.Run();
 }
 
 // ---------------------------------------------------------- text placement
@@ -383,13 +395,15 @@ TEST(GuiText, CopiesKeepPlacementsAndButtonsKeepTheirOwnCopy) {
     EXPECT_EQ(d.vertical, GuiText::End);
 
     // A text placed Keep on a button moves to whole numbers and stays there.
-    Button b(nullptr, 0, 0, GuiElement::Absolute);
+    ButtonProbe b(nullptr, 0, 0, GuiElement::Absolute);
     GuiText keep;
     keep.setPosition(10.7f, 20.2f);
     b.SetText(keep);
     keep.setPosition(1.f, 1.f);  // the caller's object is not the button's
     b.positionText();
+    EXPECT_EQ(b.textAt(), sf::Vector2f(10.f, 20.f));
     b.positionText();
+    EXPECT_EQ(b.textAt(), sf::Vector2f(10.f, 20.f));
     EXPECT_EQ(keep.getPosition(), sf::Vector2f(1.f, 1.f));
 }
 
@@ -756,15 +770,34 @@ void slowRun(Runs* r) {
 }
 }  // namespace
 
+namespace {
+// A callback that works a while, so that two runs at once would overlap.
+void work(Runs* r) {
+    ++r->started;
+    r->thread = std::this_thread::get_id();
+    int now = ++r->inFlight;
+    int seen = r->maxInFlight;
+    while (now > seen && !r->maxInFlight.compare_exchange_weak(seen, now)) {
+    }
+    sf::sleep(sf::milliseconds(40));
+    --r->inFlight;
+    ++r->finished;
+}
+}  // namespace
+
 TEST(ClickButton, ClicksRunOneAfterTheOtherOnTheButtonsThread) {
     Runs runs;
-    runs.release = true;
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration clicking{};
     {
-        ClickButton b(nullptr, 0, 0, Callback(&slowRun, &runs), GuiElement::Absolute);
+        ClickButton b(nullptr, 0, 0, Callback(&work, &runs), GuiElement::Absolute);
         b.Click();
-        b.Click();
-        b.Click();
+        b.Click();  // waits for the first run
+        b.Click();  // and for the second
+        clicking = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(runs.finished, 2);
     }
+    EXPECT_GE(clicking, std::chrono::milliseconds(80));
     EXPECT_EQ(runs.finished, 3);
     EXPECT_EQ(runs.maxInFlight, 1);
     EXPECT_NE(runs.thread, std::this_thread::get_id());

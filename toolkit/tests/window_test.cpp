@@ -390,6 +390,10 @@ struct LockingRig {
         scene.gui.AddGuiDivider("main", &scene.divider);
         scene.gui.Enable(false);
     }
+    ~LockingRig() {
+        scene.gui.Disable(false);
+        delete button;  // unless removed: the GUI deleted it then
+    }
     bool waitInside() {
         return waitFor(
             [&] {
@@ -409,7 +413,7 @@ struct LockingRig {
     Gate gate;
     std::atomic<int> doneAtDeath{-1};
     PassMark before, after;
-    CountedButton* button;  // the divider's; deleted when removed
+    CountedButton* button;  // null once removed (the GUI deletes it)
     StopFirst stop;
 };
 }  // namespace
@@ -454,6 +458,7 @@ TEST(ClickButton, RemovingAButtonWhoseCallbackRunsIsSafe) {
         std::thread remover([&] {
             sf::Lock lock(s.gui.widgetLock);
             s.divider.RemoveGuiElement("button");
+            rig.button = nullptr;
             removed = true;
         });
         EXPECT_TRUE(waitFor([&] { return removed.load(); }, nullptr, 10));
