@@ -31,7 +31,23 @@ struct ProbeBox : TextBox
 {
     using TextBox::TextBox;
     int Caret() const { return caret; }
+    unsigned InputSize() const { return inputText->getCharacterSize(); }
+    std::wstring Displayed() const { return inputText->getString().toWideString(); }
+    float CaretHeight() const { return caretShape.getSize().y; }
 };
+
+struct MouseProbe : GameMouse
+{
+    bool ShowsHover() const { return sprite.getTexture() == &mouseTexture; }
+};
+
+sf::Event typed(sf::Uint32 ch)
+{
+    sf::Event e;
+    e.type = sf::Event::TextEntered;
+    e.text.unicode = ch;
+    return e;
+}
 
 struct ProbeArea : TextArea
 {
@@ -55,10 +71,18 @@ struct ProbeCheck : CheckBox
     sf::Vector2f TextSize() const { return text->getSize(); }
 };
 
+// Counts the update passes that reach it.
+struct PassCount : GuiElement
+{
+    void Update(sf::RenderWindow*, GuiElement*) override { ++passes; }
+    int passes = 0;
+};
+
 struct ProbeLabel : Label
 {
     using Label::Label;
     std::string Shown() const { return text->getString().toAnsiString(); }
+    sf::IntRect Rect() const { return sprite.getTextureRect(); }
 };
 
 // What the enter button's callback saw. It reads the box under the widget
@@ -450,8 +474,15 @@ TEST_F(Form, CheckBoxTogglesOnClick)
     ProbeCheck* before = new ProbeCheck(&gui, 300, 100, GuiElement::Absolute);
     before->SetGraphic(pic("box"));
     before->SetText(caption("Music", GuiText::Begin, GuiText::End));
+    // Around the box: while a pass waits inside it for the release, the
+    // first has counted one pass more than the second.
+    PassCount* entered = new PassCount();
+    PassCount* left = new PassCount();
+    form->AddGuiElement("entered", entered);
     form->AddGuiElement("sound", box);
+    form->AddGuiElement("left", left);
     form->AddGuiElement("music", before);
+    const auto heldInside = [&] { return entered->passes == left->passes + 1; };
     start();
     {
         // The text stands outside the box: after it, or before it and below.
@@ -462,24 +493,25 @@ TEST_F(Form, CheckBoxTogglesOnClick)
         EXPECT_EQ(before->TextAt().y, 124.f);
     }
 
-    click(112, 112, [] { return true; });
+    // Each press is held until a pass waits for its release.
+    click(112, 112, heldInside);
     ASSERT_TRUE(waitFor([&] { return box->Checked(); }));
     pointTo(300, 300); // off the box: no hover overlay on the picture
     frame(true);
     const sf::Color mid = lastFrame.getPixel(112, 112);
     EXPECT_EQ(mid, kTick);
 
-    click(112, 112, [] { return true; });
+    click(112, 112, heldInside);
     ASSERT_TRUE(waitFor([&] { return !box->Checked(); }));
 
     pointTo(112, 112);
     press();
-    for (int i = 0; i < 10; ++i)
-        frame();
+    ASSERT_TRUE(waitFor(heldInside));
     pointTo(200, 112);
+    ASSERT_TRUE(waitFor([&] { return !heldInside(); })); // the wait ended when the pointer left
     release();
-    for (int i = 0; i < 10; ++i)
-        frame();
+    const int passes = left->passes;
+    ASSERT_TRUE(waitFor([&] { return left->passes >= passes + 3; }));
     sf::Lock lock(gui.widgetLock);
     EXPECT_FALSE(box->Checked());
 }
@@ -684,6 +716,168 @@ TEST_F(Form, PlainInputLeavesOtherEventsQueued)
     EXPECT_EQ(left[0].key.code, sf::Keyboard::A);
     EXPECT_EQ(left[1].type, sf::Event::Resized);
     EXPECT_EQ(left[2].key.code, sf::Keyboard::Escape);
+}
+
+// A text input asks the GUI's picture cursor for its hover picture while the
+// pointer is over its click area; one without a hover picture asks nothing.
+TEST_F(Form, TextInputsAskTheCursorForTheirHoverPicture)
+{
+    savePicture(pic("arrow"), 8, 8, sf::Color::White, sf::Color::Black);
+    savePicture(pic("hand"), 12, 16, sf::Color::Yellow, sf::Color::Black);
+    MouseProbe mouse;
+    mouse.SetDefaultGraphic(pic("arrow"));
+    gui.SetMouse(&mouse);
+    ProbeBox* box = new ProbeBox(&gui, 20, 20, GuiElement::Absolute, pic("field"), style(20), L"");
+    box->SetMouseOverImage(pic("hand"));
+    ProbeArea* area = new ProbeArea(&gui, 20, 100, GuiElement::Absolute, pic("area"), style(20), L"", -1, -1);
+    area->SetMouseOverImage(pic("hand"));
+    ProbeBox* plain = new ProbeBox(&gui, 20, 250, GuiElement::Absolute, pic("field"), style(20), L"");
+    PassCount* passes = new PassCount();
+    form->AddGuiElement("box", box);
+    form->AddGuiElement("area", area);
+    form->AddGuiElement("plain", plain);
+    form->AddGuiElement("passes", passes);
+    start();
+
+    struct Row
+    {
+        const char* what;
+        int x, y;
+        bool hover;
+    } rows[] = {
+        {"text box", 40, 36, true},
+        {"text area", 40, 150, true},
+        {"box without a hover picture", 40, 266, false},
+        {"no input", 400, 300, false},
+    };
+    for (const Row& row : rows)
+    {
+        pointTo(row.x, row.y);
+        {
+            sf::Lock lock(gui.widgetLock);
+            mouse.SetDefaultGraphic(pic("arrow"));
+        }
+        const int from = passes->passes;
+        ASSERT_TRUE(waitFor([&] { return passes->passes >= from + 2; })) << row.what;
+        sf::Lock lock(gui.widgetLock);
+        EXPECT_EQ(mouse.ShowsHover(), row.hover) << row.what;
+    }
+    gui.Disable(false);
+    gui.SetMouse(nullptr);
+}
+
+// The one-line box takes at most SetMaxSize characters (then the width alone
+// limits it again), and SetInputTextFont restyles its text, keeping the
+// string, with a caret as tall as the new size needs.
+TEST_F(Form, TextBoxMaximumAndInputFont)
+{
+    ProbeBox* box = new ProbeBox(&gui, 20, 20, GuiElement::Absolute, pic("field"), style(20), L"");
+    form->AddGuiElement("name", box);
+    // The GUI is not enabled: the test feeds the box as a pass would.
+    events.KeepText(true);
+    const auto type = [&](const std::wstring& text) {
+        for (wchar_t ch : text)
+            events.PutBack(typed(static_cast<sf::Uint32>(ch)));
+        box->updateInput(&events, form);
+    };
+    const std::wstring alphabet = L"abcdefghijklmnopqrstuvwxyz";
+
+    box->SetMaxSize(3);
+    type(L"abcdef");
+    EXPECT_EQ(box->GetContent(), L"abc");
+    box->SetMaxSize(-1);
+    type(alphabet);
+    const std::size_t byWidth = box->GetContent().size();
+    EXPECT_GT(byWidth, 3u);
+    EXPECT_LT(byWidth, 3u + alphabet.size()); // 220 pixels hold fewer
+    box->SetMaxSize(5); // below what it holds: nothing more
+    type(L"z");
+    EXPECT_EQ(box->GetContent().size(), byWidth);
+
+    const std::wstring shown = box->Displayed();
+    box->SetInputTextFont(style(30));
+    EXPECT_EQ(box->InputSize(), 30u);
+    EXPECT_EQ(box->Displayed(), shown);
+    EXPECT_FLOAT_EQ(box->CaretHeight(), 30.f * 1.3f);
+
+    // At the larger size the same width holds fewer characters.
+    box->SetContent(L"");
+    box->SetMaxSize(-1);
+    type(alphabet);
+    EXPECT_LT(box->GetContent().size(), byWidth);
+}
+
+// Enter types a line break only while allowed; without the wrap the area
+// shows its content as it is.
+TEST_F(Form, TextAreaEnterAndWrapSwitches)
+{
+    ProbeArea* area = new ProbeArea(&gui, 20, 100, GuiElement::Absolute, pic("area"), style(20), L"", -1, -1);
+    area->SetClickArea(sf::Rect<int>(6, 4, 100, 60)); // 9 columns, 3 rows at size 20
+    form->AddGuiElement("notes", area);
+    events.KeepText(true);
+    const auto type = [&](const std::wstring& text) {
+        for (wchar_t ch : text)
+            events.PutBack(typed(static_cast<sf::Uint32>(ch)));
+        area->updateInput(&events);
+    };
+
+    type(L"ab\rc");
+    EXPECT_EQ(area->GetContent(), L"ab\nc");
+    area->SetContent(L"");
+    area->SetEnterAllowed(false);
+    EXPECT_FALSE(area->EnterAllowed());
+    type(L"ab\rc");
+    EXPECT_EQ(area->GetContent(), L"abc");
+
+    const std::wstring words = L"aaaa bbbb cccc";
+    area->SetContent(words);
+    EXPECT_NE(area->Displayed(), words); // wrapped onto two rows
+    area->DisableWordWrap();
+    EXPECT_FALSE(area->WordWrapEnabled());
+    area->SetContent(words);
+    EXPECT_EQ(area->Displayed(), words);
+    EXPECT_EQ(area->Shown(), area->Caret());
+}
+
+// A label's picture: loaded through the texture store, resized, drawn under
+// its text; a second picture keeps the first one's rectangle.
+TEST_F(Form, LabelPictureSizeAndDraw)
+{
+    const sf::Color badge(200, 60, 90);
+    savePicture(pic("badge"), 40, 20, badge, badge);
+    savePicture(pic("dot"), 10, 10, sf::Color::Blue, sf::Color::Blue);
+    ProbeLabel* label = new ProbeLabel(&gui, 300, 200, GuiElement::Absolute);
+    EXPECT_EQ(label->GetSize(), sf::Vector2f(0.f, 0.f));
+    label->SetGraphic(pic("badge"));
+    EXPECT_EQ(label->GetSize(), sf::Vector2f(40.f, 20.f));
+    label->SetSize(80, 40);
+    EXPECT_EQ(label->GetSize(), sf::Vector2f(80.f, 40.f));
+    label->SetDataFont(caption("", GuiText::Center, GuiText::Center, 12));
+    label->SetData("hi");
+    ProbeLabel* bare = new ProbeLabel(&gui, 20, 300, GuiElement::Absolute);
+    bare->SetData("no picture");
+
+    ProbeLabel other(&gui, 0, 0, GuiElement::Absolute);
+    other.SetGraphic(pic("badge"));
+    other.SetGraphic(pic("dot"));
+    EXPECT_EQ(other.Rect(), sf::IntRect(0, 0, 40, 20));
+
+    form->AddGuiElement("label", label);
+    form->AddGuiElement("bare", bare);
+    start();
+    pointTo(5, 5);
+    ASSERT_TRUE(waitFor([&] { return label->Shown() == "hi"; }));
+    frame(true);
+    EXPECT_EQ(lastFrame.getPixel(302, 202), badge);
+    EXPECT_EQ(lastFrame.getPixel(377, 237), badge); // the far corner of the resized picture
+    EXPECT_EQ(lastFrame.getPixel(385, 245), kPanel);
+    EXPECT_EQ(lastFrame.getPixel(298, 198), kPanel);
+    int glyphs = 0; // the text over the picture
+    for (unsigned y = 200; y < 240; ++y)
+        for (unsigned x = 300; x < 380; ++x)
+            if (lastFrame.getPixel(x, y) != badge)
+                ++glyphs;
+    EXPECT_GT(glyphs, 5);
 }
 
 } // namespace
