@@ -112,33 +112,43 @@ TEST(Demo, ContainerOfPictureButtons) {
     StopFirst stop(s.gui);
     s.gui.Enable(false);
 
-    // Point at "Grove" so the shot shows its hover overlay.
+    // Point at "Grove" so the shot shows its hover overlay. The window may
+    // not show the first frames yet on a busy machine: take shots until one
+    // shows everything expected below.
     ASSERT_TRUE(s.pointTo(500, 120));
+    const auto cardAt = [&](int i) {
+        return sf::Vector2u(40 + (i % 3) * 200 + 20, 90 + (i / 3) * 180 + 12);
+    };
+    const auto sum = [](sf::Color c) { return c.r + c.g + c.b; };
+    // Every card shows in its own colour; the hovered one clearly lighter.
+    const auto cardRight = [&](const sf::Image& img, int i) {
+        const sf::Color c = img.getPixel(cardAt(i).x, cardAt(i).y);
+        return i == 2 ? sum(c) > sum(colours[i]) + 60 : near(c, colours[i], 30);
+    };
+    // Labels drawn on the cards: light glyph pixels in the bottom band.
+    const auto labelPixels = [](const sf::Image& img) {
+        int light = 0;
+        for (unsigned x = 40; x < 200; ++x)
+            for (unsigned y = 180; y < 208; ++y)
+                if (img.getPixel(x, y).r > 230 && img.getPixel(x, y).g > 230)
+                    ++light;
+        return light;
+    };
     sf::Image img;
-    ASSERT_TRUE(waitFor([&] {
+    const bool shown = waitFor([&] {
         img = s.shot();
-        return !near(img.getPixel(430, 110), colours[2], 2);
-    }, [&] { s.frame(); }));
+        for (int i = 0; i < 6; ++i)
+            if (!cardRight(img, i))
+                return false;
+        return labelPixels(img) > 20;
+    }, [&] { s.frame(); });
     const char* dir = std::getenv("BC_SHOTS");
     const std::string shot = std::string(dir ? dir : tk_test::tempDir().c_str()) + "/toolkit_demo.png";
     EXPECT_TRUE(img.saveToFile(shot));
-
-    // Every card shows in its own colour; the hovered one lighter.
-    for (int i = 0; i < 6; ++i) {
-        const int x = 40 + (i % 3) * 200 + 20, y = 90 + (i / 3) * 180 + 12;
-        const sf::Color c = img.getPixel(x, y);
-        if (i == 2)
-            EXPECT_GT(c.r + c.g + c.b, colours[i].r + colours[i].g + colours[i].b - 30) << names[i];
-        else
-            EXPECT_TRUE(near(c, colours[i], 30)) << names[i];
-    }
-    // Labels drawn on the cards: light glyph pixels in the bottom band.
-    int light = 0;
-    for (int x = 40; x < 200; ++x)
-        for (int y = 180; y < 208; ++y)
-            if (img.getPixel(x, y).r > 230 && img.getPixel(x, y).g > 230)
-                ++light;
-    EXPECT_GT(light, 20);
+    EXPECT_TRUE(shown);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(cardRight(img, i)) << names[i];
+    EXPECT_GT(labelPixels(img), 20);
 
     // And a real click on "Dusk" picks it.
     ASSERT_TRUE(s.pointTo(320, 330));
