@@ -4,6 +4,7 @@
 #include <SFML/Graphics.hpp>
 #include <SFML/System.hpp>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +22,8 @@ void SetString(std::pair<std::string*, std::string> p) {
 }
 
 int main() {
+    // Output that cannot grow past a file size limit is lost; the menu goes on.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Every path below is from the collection's root, where the launcher lies;
     // a user may start it from anywhere.
     ChangeToOwnFolder();

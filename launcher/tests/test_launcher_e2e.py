@@ -307,7 +307,30 @@ def test_without_an_audio_device_the_menu_is_silent_quiet_and_idle():
         shutil.rmtree(tmp, ignore_errors=True)
 
 
+def test_output_to_a_full_file_changes_nothing():
+    """Standard output and error go to a file that may not grow (ulimit -f 0,
+    as on a full disk): the lines are lost, the menu still starts a game and
+    comes back (the probe game, under the same limit, ends at its first write)."""
+    tmp = tempfile.mkdtemp(prefix="bc-launcher-")
+    try:
+        root = make_root(tmp)
+        with Session("launcher_full", geometry="1024x1024x24") as s, open(os.path.join(tmp, "out.txt"), "w") as out:
+            env = launcher_env(tmp)
+            env.update(HOME=os.path.join(tmp, "home"), ALSOFT_DRIVERS="alsa")  # plenty of output at start
+            os.makedirs(env["HOME"])
+            p = s.start(["bash", "-c", 'ulimit -f 0; exec "$0"', os.path.join(root, "Brightcourt")], cwd=root,
+                        stdout=out, stderr=out, env=env)
+            w = wait_menu(s, "^Lanternhall$")
+            _, x, y, game = GAMES[0]
+            click_button(s, w, x, y)
+            wait_menu(s, "^Brightcourt$", new=True)
+            assert p.poll() is None
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
 def all_tests():
+    test_output_to_a_full_file_changes_nothing()
     test_without_an_audio_device_the_menu_is_silent_quiet_and_idle()
     test_from_another_folder_a_press_that_quits_a_game_starts_nothing()
     test_launcher_starts_each_game_and_comes_back()
