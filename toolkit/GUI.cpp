@@ -147,8 +147,8 @@ void GUI::updateFunc() {
             }
             passActive = false;
         }
-        // Out of the lock: a click button's destructor waits for its
-        // callback, which may want the lock.
+        // After the pass lets the lock go: a click button's destructor waits
+        // for its callback, which may want the lock.
         deleteRetired();
         sf::sleep(sf::milliseconds(25));
     }
@@ -168,12 +168,22 @@ void GUI::retire(GuiElement* element) {
 }
 
 void GUI::deleteRetired() {
-    std::vector<GuiElement*> doomed;
+    std::vector<GuiElement*> running;
     {
         sf::Lock lock(widgetLock);
+        std::vector<GuiElement*> doomed;
         doomed.swap(retired);
+        for (GuiElement* element : doomed) {
+            // No click starts without the lock: a button found idle here stays idle.
+            const ClickButton* button = dynamic_cast<const ClickButton*>(element);
+            if (button != nullptr && button->Running())
+                running.push_back(element);
+            else
+                delete element;
+        }
     }
-    for (GuiElement* element : doomed)
+    // Their destructors wait for callbacks that may want the lock.
+    for (GuiElement* element : running)
         delete element;
 }
 

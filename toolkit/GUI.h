@@ -76,7 +76,8 @@ public:
     sf::Mutex widgetLock;
 
 private:
-    // Deletes what was retired; the caller does not hold widgetLock.
+    // Deletes what was retired, under widgetLock but for click buttons whose
+    // callback still runs; the caller does not hold widgetLock.
     void deleteRetired();
     // At the start of a pass: the left button's presses and releases that
     // the event queue took in since the last pass.
