@@ -311,6 +311,11 @@ def test_output_to_a_full_file_changes_nothing():
     """Standard output and error go to a file that may not grow (ulimit -f 0,
     as on a full disk): the lines are lost, the menu still starts a game and
     comes back (the probe game, under the same limit, ends at its first write)."""
+    libs = subprocess.run(["ldd", LAUNCHER], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+    if "libtsan" in libs:
+        # ThreadSanitizer's runtime ends a program on SIGXFSZ whatever it asked for.
+        print("skipped under ThreadSanitizer: output to a full file")
+        return
     tmp = tempfile.mkdtemp(prefix="bc-launcher-")
     try:
         root = make_root(tmp)
