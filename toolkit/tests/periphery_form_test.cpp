@@ -284,6 +284,13 @@ protected:
         ASSERT_TRUE(waitFor([] { return !sf::Mouse::isButtonPressed(sf::Mouse::Left); }));
     }
 
+    // A pass count read between passes.
+    int counted(const PassCount& mark)
+    {
+        sf::Lock lock(gui.widgetLock);
+        return mark.passes;
+    }
+
     void start()
     {
         gui.Enable(false);
@@ -510,7 +517,7 @@ TEST_F(Form, CheckBoxTogglesOnClick)
     pointTo(200, 112);
     ASSERT_TRUE(waitFor([&] { return !heldInside(); })); // the wait ended when the pointer left
     release();
-    const int passes = left->passes;
+    const int passes = counted(*left);
     ASSERT_TRUE(waitFor([&] { return left->passes >= passes + 3; }));
     sf::Lock lock(gui.widgetLock);
     EXPECT_FALSE(box->Checked());
@@ -757,7 +764,7 @@ TEST_F(Form, TextInputsAskTheCursorForTheirHoverPicture)
             sf::Lock lock(gui.widgetLock);
             mouse.SetDefaultGraphic(pic("arrow"));
         }
-        const int from = passes->passes;
+        const int from = counted(*passes);
         ASSERT_TRUE(waitFor([&] { return passes->passes >= from + 2; })) << row.what;
         sf::Lock lock(gui.widgetLock);
         EXPECT_EQ(mouse.ShowsHover(), row.hover) << row.what;
