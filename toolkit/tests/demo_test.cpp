@@ -110,7 +110,7 @@ TEST(Demo, ContainerOfPictureButtons) {
     s.divider.AddGuiElement("last", &last);
     s.gui.AddGuiDivider("main", &s.divider);
     StopFirst stop(s.gui);
-    s.gui.Enable(false);
+    ASSERT_TRUE(s.enable());
 
     // Point at "Grove" so the shot shows its hover overlay. The window may
     // not show the first frames yet on a busy machine: take shots until one

@@ -294,7 +294,9 @@ protected:
     void start()
     {
         gui.Enable(false);
-        frame();
+        // Until a pass has seen the button up, a press counts as one held
+        // from before Enable and clicks nothing.
+        EXPECT_TRUE(waitFor([&] { return gui.mouseReady(); }));
     }
 
     void keepShot(const char* name)

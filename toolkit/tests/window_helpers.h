@@ -55,6 +55,18 @@ struct Scene {
             window.display();
     }
 
+    // Enables the GUI and waits until a pass has seen the mouse button up:
+    // until then a press counts as one held from before Enable.
+    bool enable() {
+        gui.Enable(false);
+        return waitFor(
+            [&] {
+                sf::Lock lock(gui.widgetLock);
+                return gui.mouseReady();
+            },
+            [&] { frame(); });
+    }
+
     sf::Image shot() {
         frame(false);
 #pragma GCC diagnostic push

@@ -43,7 +43,7 @@ struct ClickRig {
         scene.divider.AddGuiElement("button", &button);
         scene.divider.AddGuiElement("after", &after);
         scene.gui.AddGuiDivider("main", &scene.divider);
-        scene.gui.Enable(false);
+        EXPECT_TRUE(scene.enable());
     }
     bool waiting() {
         sf::Lock lock(scene.gui.widgetLock);
@@ -388,7 +388,7 @@ struct LockingRig {
         scene.divider.AddGuiElement("button", button);
         scene.divider.AddGuiElement("after", &after);
         scene.gui.AddGuiDivider("main", &scene.divider);
-        scene.gui.Enable(false);
+        EXPECT_TRUE(scene.enable());
     }
     ~LockingRig() {
         scene.gui.Disable(false);
