@@ -41,6 +41,14 @@ def hold_until(s, w, key, what, predicate, timeout=60):
         s.key_up(key)
 
 
+def start_at_menu(s, exe):
+    """Starts the game from its own folder and waits for its menu."""
+    p = s.start([exe], cwd=os.path.dirname(exe), env=full_stacks_env())
+    w = s.wait_window(pid=p.pid)
+    s.wait_image("the menu", menu_shown, window=w)
+    return p, w
+
+
 def quit_from_menu(s, w, p):
     """Presses the menu's Quit and checks that the game ends cleanly."""
     s.point_drawn(70, 40, window=w)  # on "Quit"
@@ -54,9 +62,7 @@ def quit_from_menu(s, w, p):
 def test_spaceshooter_e2e():
     exe = sys.argv[1]
     with Session("spaceshooter") as s:
-        p = s.start([exe], cwd=os.path.dirname(exe), env=full_stacks_env())
-        w = s.wait_window(pid=p.pid)
-        s.wait_image("the menu", menu_shown, window=w)
+        p, w = start_at_menu(s, exe)
         s.shot("menu", window=w)
 
         s.point_drawn(360, 70, window=w)  # on "1 Player"

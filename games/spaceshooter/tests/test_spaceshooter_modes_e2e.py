@@ -3,12 +3,11 @@ and its Back button at the button's edges, the scrolling credits, and the
 two-player and player-against-player modes (countdown in both views, the
 split screen, both players steering, pause with Continue, then Quit and
 the end screen)."""
-import os
 import sys
 import time
 
-from bcdriver import DriverError, Session, close, full_stacks_env, run_test
-from test_spaceshooter_e2e import GREEN, GREY, RED, hold_until, menu_shown, quit_from_menu
+from bcdriver import DriverError, Session, close, run_test
+from test_spaceshooter_e2e import GREEN, GREY, RED, hold_until, menu_shown, quit_from_menu, start_at_menu
 
 BLUE = (0, 0, 255)
 BLACK = (0, 0, 0)
@@ -118,9 +117,7 @@ def two_player_game(s, w, at, name, end_screen):
 def test_spaceshooter_modes_e2e():
     exe = sys.argv[1]
     with Session("spaceshooter_modes") as s:
-        p = s.start([exe], cwd=os.path.dirname(exe), env=full_stacks_env())
-        w = s.wait_window(pid=p.pid)
-        s.wait_image("the menu", menu_shown, window=w)
+        p, w = start_at_menu(s, exe)
 
         help_page_back_at_edges(s, w)
         credits_scroll(s, w)
