@@ -248,6 +248,10 @@ TEST_F(Duel, BotClosesInAndFiresOnlyWhenFacingThePlayer) {
         {"near, 15 off the row", 100, 100, 1, 140, 115, 100, 100, 1, false},
         {"near, in the column, facing it", 100, 100, 0, 86, 60, 100, 100, 0, true},
         {"near, 15 off the column", 100, 100, 0, 85, 60, 100, 100, 0, false},
+        // Straight in line but facing sideways: no shot.
+        {"near, straight above, facing right", 100, 100, 1, 100, 50, 100, 100, 1, false},
+        {"near, straight below, facing left", 100, 100, 3, 100, 150, 100, 100, 3, false},
+        {"near, straight to the left, facing up", 100, 100, 0, 50, 100, 100, 100, 0, false},
     };
     for (auto& c : cases) {
         bullets.clear();
