@@ -710,27 +710,51 @@ std::string filler(int len, unsigned seed, bool spaces) {
     return s;
 }
 
+namespace {
+// The folder that holds a file's name: after a rename it is the folder's
+// entry that must reach the disk, or a power cut can bring the old file back.
+void sync_folder(const char* path) {
+    std::string dir(path);
+    size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // The new file is in place either way; a folder that cannot be synced
+    // only leaves it to the system to write the entry out later.
+    ::fsync(fd);
+    ::close(fd);
+}
+}  // namespace
+
 bool write_whole(const char* path, const std::string& text) {
     std::string tmp = std::string(path) + ".new";
+    int err = 0;  // why it failed, taken when it failed
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    for (size_t done = 0; ok && done < text.size();) {
+    if (fd < 0) err = errno;
+    for (size_t done = 0; err == 0 && done < text.size();) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += size_t(n);
+        if (n > 0) {
+            done += size_t(n);
+        } else if (n == 0) {
+            // Nothing written and no errno set: whatever errno holds is left
+            // from an earlier call. Nothing more fits, so say that.
+            err = ENOSPC;
+        } else if (errno != EINTR) {
+            err = errno;
+        }
     }
     // Flushed to the disk before the rename, so that the new name never
     // points at a half-written file.
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), path) != 0) ok = false;
-    if (!ok) {
-        int err = errno;
-        if (fd >= 0) ::unlink(tmp.c_str());
-        std::fprintf(stderr, "Tobbin: cannot write %s (%s); the old file stays\n", path, std::strerror(err));
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && std::rename(tmp.c_str(), path) != 0) err = errno;
+    if (err == 0) {
+        sync_folder(path);
+        return true;
     }
-    return ok;
+    if (fd >= 0) ::unlink(tmp.c_str());
+    std::fprintf(stderr, "Tobbin: cannot write %s (%s); the old file stays\n", path, std::strerror(err));
+    return false;
 }
 
 void make_save() {

@@ -146,9 +146,10 @@ void make_save();
 
 // Deterministic filler letters (and spaces, when asked) of a given length.
 std::string filler(int len, unsigned seed, bool spaces);
-// Writes the whole text through a new file beside the old one, renamed over
-// it only once every write and the close succeeded; on failure the old file
-// stays and one line on stderr says why.
+// Writes the whole text through a new file beside the old one, synced and
+// renamed over it only once every write and the close succeeded, then syncs
+// the folder so that the new name survives a power cut; on failure the old
+// file stays and one line on stderr says why.
 bool write_whole(const char* path, const std::string& text);
 
 // In main: the menu, the two files and the program flow.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 
 #include <array>
@@ -921,7 +922,8 @@ private:
 };
 
 // A write that fails part-way (a full disk, a file-size limit) or cannot
-// start leaves the old file whole, and says so once on stderr.
+// start leaves the old file whole, and says why once on stderr: the failed
+// call's own reason, not one left in errno from before.
 TEST_F(Files, AFailedWriteKeepsTheOldFile) {
     world = 2;
     p.x = 6;
@@ -937,6 +939,7 @@ TEST_F(Files, AFailedWriteKeepsTheOldFile) {
     struct rlimit old_limit;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
     auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    const std::string too_large = std::strerror(EFBIG);
     for (rlim_t limit : {rlim_t(0), rlim_t(10), rlim_t(19)}) {
         SCOPED_TRACE("file-size limit " + std::to_string(limit));
         struct rlimit lim = old_limit;
@@ -945,16 +948,18 @@ TEST_F(Files, AFailedWriteKeepsTheOldFile) {
         StderrPipe cap;
         world = 3;
         p.score = 99000;
+        errno = ETXTBSY;  // left from an earlier call: the line must give the write's own reason
         make_save();
         mute = -1;
+        errno = ETXTBSY;
         make_cfg();
         std::string err = cap.take();
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
         EXPECT_EQ(lines_text("Settings/savegame.svg"), good_save);
         EXPECT_EQ(lines_text("Settings/Tobbin.cfg"), good_cfg);
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
-        EXPECT_NE(err.find("savegame.svg"), std::string::npos) << err;
-        EXPECT_NE(err.find("Tobbin.cfg"), std::string::npos) << err;
+        EXPECT_NE(err.find("savegame.svg (" + too_large + ")"), std::string::npos) << err;
+        EXPECT_NE(err.find("Tobbin.cfg (" + too_large + ")"), std::string::npos) << err;
         EXPECT_FALSE(fs::exists("Settings/savegame.svg.new"));
     }
     std::signal(SIGXFSZ, old_handler);
@@ -969,10 +974,13 @@ TEST_F(Files, AFailedWriteKeepsTheOldFile) {
     // Without the Settings folder: nothing written, one line each, no crash.
     fs::remove_all("Settings");
     StderrPipe cap;
+    errno = ETXTBSY;
     make_save();
     make_cfg();
     std::string err = cap.take();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    const std::string missing = std::strerror(ENOENT);
+    EXPECT_NE(err.find("savegame.svg (" + missing + ")"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists("Settings"));
 }
 
