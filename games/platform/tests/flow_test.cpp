@@ -46,6 +46,9 @@ std::string slurp(const fs::path& path) {
 }
 
 const int FINISH[5][2] = {{0, 0}, {70, 13}, {116, 22}, {152, 25}, {24, 24}};
+const int BONUS[5] = {0, 5000, 7000, 10000, 15000};  // added when a world is left
+const int START[5][2] = {{0, 0}, {1, 16}, {6, 23}, {8, 20}, {22, 18}};
+const char* const TITLES[5] = {"", "World 1", "World 2", "World 3", "World 4 (designed by Saphine Vantrell)"};
 
 class Flow : public bc_test::AllegroHeadless {
 protected:
@@ -176,6 +179,7 @@ TEST_F(Flow, NewGameThroughTheFourWorldsToTheWinnerPage) {
         std::map<int, int> botc_at_first_frame;
         std::map<int, std::vector<std::vector<int>>> frames_of;  // world -> each frame's waits
         std::vector<int> frame_waits;
+        std::map<int, bool> start_screen_shown;  // world -> its title on black when the 2 s begin
         bool winner_shows_score = false;
         script = [&](int ms) {
             if (phase == PLAYING && ms != 2000) {
@@ -189,6 +193,9 @@ TEST_F(Flow, NewGameThroughTheFourWorldsToTheWinnerPage) {
                 if (phase == MENU) new_game();
                 if (phase == LEAVING) quit();
             } else if (ms == 2000) {
+                start_screen_shown[world] =
+                    bc_test::shows_text(TITLES[world], 320, 245, makecol(255, 0, 0), makecol(0, 0, 0)) &&
+                    count_colour(0, 0, 320, 480, 0, 0, 0) == 320 * 480;
                 lift_mouse();
                 phase = PLAYING;
                 in_world = world;
@@ -216,6 +223,8 @@ TEST_F(Flow, NewGameThroughTheFourWorldsToTheWinnerPage) {
         EXPECT_TRUE(winner_shows_score);
         EXPECT_EQ(p.score, 37000);
         EXPECT_EQ(botc_at_first_frame[1], 5);
+        EXPECT_EQ(start_screen_shown, (std::map<int, bool>{{1, true}, {2, true}, {3, true}, {4, true}}));
+        EXPECT_EQ(std::count(waits.begin(), waits.end(), 2000), 4) << "each world's start screen shows for 2 s";
         // Pacing: a frame with bots counted waits 35 ms in the drawing and 40 at its end; without, 80.
         ASSERT_EQ(frames_of[2].size(), 2u);
         EXPECT_EQ(frames_of[1][0], (std::vector<int>{35, 40}));
@@ -337,6 +346,79 @@ TEST_F(Flow, RetryOrQuitAfterADeathThenSaveFromThePause) {
         sounds.clear();
         frames = 0;
         w1c = 0;
+        lift_mouse();
+        release_all();
+    }
+}
+
+// Continue in the world before, won at once; in the next world a death on
+// spikes and "1.Retry": he comes back at the checkpoint behind him, not on
+// the world's start cell, since the win that placed him there is spent.
+// Then the pause's "3. Quit w/o Saving" stops the world music and saves nothing.
+TEST_F(Flow, ARetryAfterAWonWorldComesBackAtTheCheckpointAndQuittingThePauseStopsTheMusic) {
+    struct Case {
+        int world;          // where he dies; the world before it is won
+        int fall_x, fall_y;  // a sky cell above a spike
+        int back_x, back_y;  // the checkpoint the respawn finds
+    } cases[] = {{2, 29, 31, 20, 27}, {3, 25, 31, 20, 19}, {4, 40, 22, 37, 17}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("world " + std::to_string(c.world));
+        sound(true);
+        world = c.world - 1;
+        put_hero(START[world][0], START[world][1]);
+        p.score = 1000;
+        make_save();
+        world = 0;
+        p = player{};
+        int attempts = 0, frame = 0;
+        bool retried = false, left = false;
+        Save at_retry{};
+        std::string save_before_pause;
+        size_t sounds_at_pause = 0;
+        script = [&](int ms) {
+            if (ms == 50 && menu == 1) {
+                if (!left) continue_game();
+                else quit();
+            } else if (ms == 2000) {
+                lift_mouse();
+                release_all();
+                if (world == c.world) ++attempts;
+                frame = 0;
+            } else if (ms == 40 || ms == 80) {
+                bots_away();
+                if (++frame != 1) return;
+                if (world == c.world - 1) {
+                    put_hero(FINISH[world][0], FINISH[world][1]);
+                } else if (attempts == 1) {
+                    put_hero(c.fall_x, c.fall_y);
+                } else {
+                    at_retry = Save{world, p.x, p.y, p.dir, p.score};
+                    save_before_pause = save_text();
+                    key[KEY_ENTER] = 1;
+                }
+            } else if (ms == 10 && p.dead == 1) {
+                retried = true;
+                key[KEY_1] = 1;
+            } else if (ms == 10 && !left) {
+                release_all();
+                key[KEY_3] = 1;
+                left = true;
+                sounds_at_pause = sounds.size();
+            }
+        };
+        EXPECT_EQ(play(), 0);
+        EXPECT_TRUE(retried);
+        EXPECT_EQ(attempts, 2);
+        const int score_at_start = 1000 + BONUS[c.world - 1];
+        EXPECT_EQ(at_retry, (Save{c.world, c.back_x, c.back_y, 2, score_at_start}));
+        ASSERT_LT(sounds_at_pause, sounds.size());
+        EXPECT_EQ(sounds[sounds_at_pause], "stop gback") << "the world music played on past the pause";
+        EXPECT_EQ(save_text(), save_before_pause) << "quitting without saving saved";
+
+        waits.clear();
+        sounds.clear();
+        frames = 0;
+        w1c = w2c = w3c = w4c = 0;
         lift_mouse();
         release_all();
     }

@@ -485,6 +485,30 @@ TEST_F(Tobbin, FireballFliesBurstsAndKills) {
     EXPECT_EQ(p.score, 750 + 1500);
     EXPECT_EQ(botc, 3);
     EXPECT_EQ(bul.shot, 0);
+
+    // A kill paints sky over the fireball's cell and the burst one cell on,
+    // on the side it flew to.
+    sky = solid(TILE, TILE, 0, 0, 255);
+    fbex = solid(TILE, TILE, 255, 128, 0);
+    for (int dir : {1, 2}) {
+        SCOPED_TRACE(dir == 1 ? "flying left" : "flying right");
+        reset_state();
+        for (bot* b : bots) b->dead = 1;
+        g1.dead = 0;
+        g1.x = bul.x = 4;
+        g1.y = bul.y = 2;
+        bul.shot = 1;
+        bul.dir = dir;
+        bul.dx = 5;  // its view cell
+        bul.dy = 3;
+        clear_to_color(screen, makecol(0, 0, 0));
+        check_kill();
+        EXPECT_EQ(g1.dead, 1);
+        const int ahead = dir == 2 ? 6 : 4, behind = dir == 2 ? 4 : 6;
+        EXPECT_EQ(count_colour(5 * TILE, 3 * TILE, TILE, TILE, 0, 0, 255), TILE * TILE);
+        EXPECT_EQ(count_colour(ahead * TILE, 3 * TILE, TILE, TILE, 255, 128, 0), TILE * TILE);
+        EXPECT_EQ(count_colour(behind * TILE, 3 * TILE, TILE, TILE, 0, 0, 0), TILE * TILE);
+    }
 }
 
 TEST_F(Tobbin, FireballLeavingTheMapEndsItsFlight) {
