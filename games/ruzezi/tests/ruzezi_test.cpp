@@ -514,11 +514,15 @@ TEST_F(RuzeziProgram, KeysHeldThroughTheCardsAreSeenOnThePage) {
 
 // The whole run: every level solved by its keys, one copy of each tune,
 // the first stopped before the second starts, and the end after level 5.
+// Each level shows its card, then starts with the piece on (1, 1): the
+// solutions would also win from where the level before ended.
 TEST_F(RuzeziProgram, PlaysAllFiveLevelsAndEnds) {
     const std::string solutions[] = {"DRULULDL", "DRDLURDLUL", "RDRURULURDR", "RDRURD", "RDLURDLULULD"};
     size_t next = 0;
     int lvl = 0;
     int last_x = -1, last_y = -1;
+    bool first_frame = false;
+    std::vector<std::string> starts;  // per level: its card, then where its first frame found the piece
     r.on_wait = [&](int ms) {
         if (ms == 10) {
             release_all();
@@ -529,12 +533,22 @@ TEST_F(RuzeziProgram, PlaysAllFiveLevelsAndEnds) {
             next = 0;
             release_all();
             last_x = last_y = -1;
+            const std::string card = "Level " + std::to_string(lvl);
+            starts.push_back(shows_text(card.c_str(), 300, 230, makecol(255, 30, 30), makecol(0, 0, 0)) ? card
+                                                                                                         : "no card");
+            first_frame = true;
         }
         if (r.waits.size() > 20000) {  // lost: end the run rather than hang
             press(KEY_ESC);
             return;
         }
         if (ms != 100 || lvl == 0) return;
+        // The first frame holds no key, so this is its own wait.
+        if (first_frame) {
+            first_frame = false;
+            starts.back() += " at " + std::to_string(rz::x) + "," + std::to_string(rz::y);
+            if (!piece_at(rz::x, rz::y)) starts.back() += " not drawn";
+        }
         // Slide waits follow a step; a frame's own wait finds the piece where
         // the wait before left it. Only then is the next slide's key set.
         if (rz::x == last_x && rz::y == last_y) {
@@ -547,6 +561,8 @@ TEST_F(RuzeziProgram, PlaysAllFiveLevelsAndEnds) {
     };
     EXPECT_EQ(rz::run(), 0);
     EXPECT_EQ(rz::level, 6);
+    EXPECT_EQ(starts, (std::vector<std::string>{"Level 1 at 1,1", "Level 2 at 1,1", "Level 3 at 1,1",
+                                                "Level 4 at 1,1", "Level 5 at 1,1"}));
     EXPECT_EQ(plays_of(tune1), 1);
     EXPECT_EQ(plays_of(tune5), 1);
     ASSERT_EQ(r.stops.size(), 1u);
