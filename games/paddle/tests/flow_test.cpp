@@ -31,6 +31,8 @@ struct sound_call {
     }
 };
 
+void PrintTo(const sound_call& c, std::ostream* os);
+
 // Thrown by the script when the program waits far longer than any player
 // would let it: a key that the program should have seen was not.
 struct runaway : std::runtime_error {
@@ -38,6 +40,18 @@ struct runaway : std::runtime_error {
 };
 
 SAMPLE fake_samples[7];  // only their addresses are used
+
+void PrintTo(const sound_call& c, std::ostream* os) {
+    const char* ops[] = {"play", "adjust", "stop"};
+    const char* names[] = {"back1", "start", "paused", "hitflag", "lose", "plsht", "powsound"};
+    *os << ops[int(c.op)] << "(";
+    if (c.s >= fake_samples && c.s < fake_samples + 7)
+        *os << names[c.s - fake_samples];
+    else
+        *os << c.s;
+    if (c.op != sound_op::stop) *os << ", " << c.vol << ", " << c.pan << ", " << c.freq << ", " << c.loop;
+    *os << ")";
+}
 
 const int USA[3] = {30, 50, 150};
 const int USSR[3] = {210, 16, 16};
@@ -173,10 +187,36 @@ const int YELLOW[3] = {223, 238, 45};
 // ---- the opening: credits, instructions, the flag ----
 
 TEST_F(Flow, CreditsThenTheInstructionPageWithTheOpeningMusic) {
+    const int credit_colour[3] = {200, 120, 0}, title_colour[3] = {0, 120, 200};
+    author = solid(40, 40, credit_colour);
+    title = solid(40, 40, title_colour);
+    const int blue = makecol(0, 0, 255), red = makecol(255, 0, 0);
+    const struct {
+        const char* text;
+        int x, y;
+    } cards[] = {{"Developed by", 300, 50}, {"In the Allegro game library", 400, 300}, {"Using Forgebench", 200, 100}};
+    std::vector<std::string> shown;
+    script = [&](scene s, int) {
+        if (s != scene::credits) return;
+        std::string what = std::to_string(waits.back()) + ":";
+        if (flag_colour(20, 20, credit_colour)) what += " credit picture";
+        if (flag_colour(20, 20, title_colour)) what += " title picture";
+        if (pixel_is(20, 20, 155, 0, 0)) what += " dark red";
+        for (const auto& c : cards)
+            if (shows(c.text, c.x, c.y, blue, red)) what += std::string(" \"") + c.text + "\"";
+        shown.push_back(what);
+    };
     press(KEY_ESC);
     EXPECT_EQ(run_program(), 0);
+    destroy_bitmap(author);
+    destroy_bitmap(title);
+    author = title = nullptr;
+    // Each card for its time; the title (here a small one) over the last card.
     // Esc is seen before the page's first poll.
-    EXPECT_EQ(waits, (std::vector<int>{3500, 2500, 2500, 3500}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"3500: credit picture \"Developed by\"",
+                                               "2500: dark red \"In the Allegro game library\"",
+                                               "2500: dark red \"Using Forgebench\"",
+                                               "3500: title picture \"Using Forgebench\""}));
     ASSERT_FALSE(sounds.empty());
     EXPECT_TRUE(sounds[0] == (sound_call{sound_op::play, start, 200, 128, 1000, 1}));
     EXPECT_TRUE(pixel_is(10, 100, 255, 0, 0)) << "the instruction page's frame";
@@ -424,5 +464,40 @@ INSTANTIATE_TEST_SUITE_P(
             if (std::isalnum(static_cast<unsigned char>(*p))) s += *p;
         return s;
     });
+
+// ---- the music between games ----
+
+// The opening music loops until P, which stops it before the play music
+// starts: in the first game, and again after A, the score page having
+// played it once more.
+TEST_F(Flow, PStopsTheOpeningMusicBeforeThePlayMusic) {
+    int games = 0;
+    size_t at_prompt = 0;
+    std::vector<std::vector<sound_call>> from_prompt_to_play;
+    script = [&](scene s, int n) {
+        if (s == scene::instructions && n == 1) press(KEY_1);
+        if (s == scene::prompt && n == 1) {
+            release_all();
+            at_prompt = sounds.size();
+            press(KEY_P);
+        }
+        if (s == scene::play && n == 1) {
+            release_all();
+            from_prompt_to_play.emplace_back(sounds.begin() + at_prompt, sounds.end());
+            if (++games == 2)
+                press(KEY_ESC);
+            else
+                miss_the_player();  // a short game
+        }
+        if (s == scene::score_page && n == 1) press(KEY_A);
+    };
+    EXPECT_EQ(run_program(), 0);
+    const std::vector<sound_call> want = {
+        {sound_op::stop, start, 0, 0, 0, 0},
+        {sound_op::stop, back1, 0, 0, 0, 0},
+        {sound_op::play, back1, 255, 128, 1000, 1},
+    };
+    EXPECT_EQ(from_prompt_to_play, (std::vector<std::vector<sound_call>>{want, want}));
+}
 
 }  // namespace
