@@ -1,5 +1,7 @@
-"""Rallix War from its own folder: cards, flag choice, P, play with a laser,
-pause on Enter, continue with C, and Esc in the pause ends it with status 0."""
+"""Rallix War from its own folder: the instruction page after the credit
+cards, flag choice, P, play with a laser, pause on Enter, continue with C, and
+Esc in the pause ends it with status 0. The cards are shown for a fixed time
+and are checked in the flow test."""
 import os
 import sys
 
@@ -19,8 +21,22 @@ def instruction_page(img):
             and img.count(YELLOW, 8, (100, 50, 140, 8)) > 20)
 
 
-def paused_text(img):
-    return img.count(YELLOW, 8, (300, 230, 60, 8))
+def prompt_shows(img):
+    return img.count(RED, 8, (250, 205, 120, 8)) > 20
+
+
+def pause_shows(img):
+    """"PAUSED:" in yellow on the black field; the yellow disc of an end
+    screen, which would fill the box, does not count."""
+    box = (300, 230, 60, 8)
+    return img.count(YELLOW, 8, box) > 20 and img.count((0, 0, 0), 8, box) > 100
+
+
+def field_shows(img):
+    """Play: the player's flag where it stood and "Score:" under the field,
+    with no pause text."""
+    return (close(img.pixel(630, 250), SOVIET_RED, 8) and img.count(YELLOW, 8, (20, 470, 48, 8)) > 20
+            and img.count(YELLOW, 8, (300, 230, 60, 8)) == 0)
 
 
 def test_paddle_e2e():
@@ -31,42 +47,31 @@ def test_paddle_e2e():
         w = s.wait_window(pid=p.pid)
         s.wait_image("the instruction page", instruction_page, window=w, timeout=CARDS)
 
-        s.key("2", window=w)  # USSR: on the right, the USA flag on the left
-        prompt = s.wait_image("the P prompt",
-                              lambda i: i.count(RED, 8, (250, 205, 120, 8)) > 20, window=w)
+        # USSR: on the right, the USA flag on the left.
+        prompt = s.hold_until("2", "the P prompt", prompt_shows, window=w)
         assert close(prompt.pixel(630, 250), SOVIET_RED, 8), prompt.pixel(630, 250)
         assert close(prompt.pixel(2, 205), US_BLUE, 8), prompt.pixel(2, 205)
         s.shot("prompt", window=w)
 
-        s.key("p", window=w)
-        s.wait_image("play to start (prompt gone, missile away from the middle)",
-                     lambda i: i.count(RED, 8, (250, 205, 120, 8)) == 0
-                     and i.count((0, 0, 0), 0, (318, 238, 24, 24)) == 24 * 24, window=w)
-        s.key_down("space", window=w)
-        try:
-            s.wait_image("a laser in flight",
-                         lambda i: i.count(LASER_GREEN, 12, (320, 200, 300, 80)) > 10, window=w)
-        finally:
-            s.key_up("space")
+        # Each key is held only until what it brings shows: a space held on
+        # would fire again and again, and a laser can meet the missile when
+        # it comes back, which ends the game.
+        s.hold_until("p", "play to start (prompt gone, missile away from the middle)",
+                     lambda i: not prompt_shows(i) and i.count((0, 0, 0), 0, (318, 238, 24, 24)) == 24 * 24,
+                     window=w)
+        s.hold_until("space", "a laser in flight",
+                     lambda i: i.count(LASER_GREEN, 12, (320, 200, 300, 80)) > 10, window=w)
         s.shot("play", window=w)
 
-        s.key_down("Return", window=w)
-        try:
-            s.wait_image("the pause text", lambda i: paused_text(i) > 20, window=w)
-        finally:
-            s.key_up("Return")
+        s.hold_until("Return", "the pause text", pause_shows, window=w)
         s.shot("paused", window=w)
         assert p.poll() is None, "the game ended while paused"
 
-        s.key("c", window=w)
-        s.wait_image("play to go on", lambda i: paused_text(i) == 0, window=w)
+        s.hold_until("c", "play to go on", field_shows, window=w)
 
-        s.key_down("Return", window=w)
-        try:
-            s.wait_image("the pause text again", lambda i: paused_text(i) > 20, window=w)
-        finally:
-            s.key_up("Return")
-        s.key("Escape", window=w, hold=0.3)
+        s.hold_until("Return", "the pause text again", pause_shows, window=w)
+        # The pause waits for C or Esc: Esc ends the program from here.
+        s.hold_until("Escape", "the game to end", lambda i: p.poll() is not None, window=w)
         assert s.wait_exit(p) == 0
 
 
