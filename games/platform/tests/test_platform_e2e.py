@@ -1,11 +1,12 @@
 """Tobbin from a copy of its folder: Continue by mouse, a walk in world 1, "2. Save and Quit", and a
-second run whose Continue resumes at that place with that score."""
+second run whose Continue resumes at that place with that score, and whose "3. Quit w/o Saving" keeps
+the save as it was."""
 import os
 import shutil
 import sys
 import tempfile
 
-from bcdriver import DriverError, Session, close, run_test, full_stacks_env
+from bcdriver import Session, close, run_test, full_stacks_env
 
 YELLOW = (230, 230, 40)  # menu and pause background
 GREEN = (0, 255, 0)      # the New Game box
@@ -24,18 +25,6 @@ def menu_shown(im):
 
 def brick_cell(im, vc, vr):
     return im.count(BRICK, 12, (vc * 40, vr * 40, 40, 40)) > 400
-
-
-def click_until(s, w, x, y, what, predicate):
-    """The menu reads the button once per pass (and not while it redraws): click until it answers."""
-    s.point_drawn(x, y, window=w)
-    for _ in range(5):
-        s.click(x, y, window=w, hold=0.8)
-        try:
-            return s.wait_image(what, predicate, window=w, timeout=15)
-        except DriverError:
-            pass
-    return s.wait_image(what, predicate, window=w)
 
 
 # The saved game's scramble, per field: stored = m * value + a (world, column, row, facing, score).
@@ -73,20 +62,14 @@ def start_game(s, folder, exe):
 
 
 def quit_game(s, p, w):
-    s.point_drawn(70, 40, window=w)
-    s.click(70, 40, window=w, hold=0.8)
-    if p.poll() is None:
-        try:
-            s.wait_exit(p, timeout=15)
-        except DriverError:
-            s.click(70, 40, window=w, hold=0.8)
+    s.press_until(70, 40, "the game to end", lambda im: p.poll() is not None, window=w)
     assert s.wait_exit(p) == 0
 
 
 def continue_to_play(s, w, what, predicate):
-    click_until(s, w, 360, 70, "world 1's start screen",
-                lambda im: near(im, 10, 400, (0, 0, 0)) and im.count((255, 0, 0), 10, (320, 245, 60, 8)) > 20)
-    return s.wait_image(what, predicate, window=w)
+    """Continue, held until play shows. The world's start screen between
+    lasts 2 s only: the headless flow test checks it, not this one."""
+    return s.press_until(360, 70, what, predicate, window=w)
 
 
 def test_tobbin():
@@ -110,22 +93,18 @@ def test_tobbin():
             s.shot("2_world1_start", window=w)
 
             # Held Right walks him two cells to the wall: it comes from view column 10 to 8, beside him.
-            s.key_down("Right", window=w)
-            s.wait_image("the hero walked up to the wall",
+            s.hold_until("Right", "the hero walked up to the wall",
                          lambda im: brick_cell(im, 8, 6) and not brick_cell(im, 7, 6)
                          and im.count(TUNIC, 10, (280, 240, 40, 40)) > 40,
                          window=w)
-            s.key_up("Right")
             s.shot("3_world1_walked", window=w)
 
-            s.key("Return", window=w, hold=0.3)
-            paused = s.wait_image("the pause screen", pause_screen, window=w)
+            paused = s.hold_until("Return", "the pause screen", pause_screen, window=w)
             s.shot("4_paused", window=w)
             score = score_pixels(paused)
             assert len(score) > 20, "no score on the pause screen"
 
-            s.key("2", window=w, hold=0.3)
-            s.wait_image("the menu again", menu_shown, window=w)
+            s.hold_until("2", "the menu again", menu_shown, window=w)
             quit_game(s, p, w)
             assert read_save(save) == [1, 3, 16, 2, 12345], read_save(save)
 
@@ -135,11 +114,13 @@ def test_tobbin():
                              lambda im: brick_cell(im, 8, 6) and not brick_cell(im, 7, 6)
                              and im.count(TUNIC, 10, (280, 240, 40, 40)) > 40)
             s.shot("5_continued", window=w)
-            s.key("Return", window=w, hold=0.3)
-            again = s.wait_image("the pause screen", pause_screen, window=w)
+            # Held Left turns him and walks him away from the wall, so that a save would differ.
+            s.hold_until("Left", "the hero walked away from the wall",
+                         lambda im: not brick_cell(im, 8, 6) and (brick_cell(im, 9, 6) or brick_cell(im, 10, 6)),
+                         window=w)
+            again = s.hold_until("Return", "the pause screen", pause_screen, window=w)
             assert score_pixels(again) == score, "the score differs after Continue"
-            s.key("3", window=w, hold=0.3)
-            s.wait_image("the menu again", menu_shown, window=w)
+            s.hold_until("3", "the menu again", menu_shown, window=w)
             quit_game(s, p, w)
             assert read_save(save) == [1, 3, 16, 2, 12345], "quit without saving saved"
     finally:
