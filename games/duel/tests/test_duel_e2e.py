@@ -33,36 +33,38 @@ def test_duel_plays_and_ends_on_n():
             if img.width < 640 or img.height < 480:
                 return False
             white = img.count((255, 255, 255), tol=4, box=(0, 100, 640, 280))
-            me = jacket_box(img, 0, 0, 120, 120)
-            foe = jacket_box(img, 300, 380, 340, 100)
+            me = img.count(JACKET, tol=12, box=(0, 0, 120, 120)) >= 40
+            # The bot walks its starting row right across before it turns up:
+            # seconds of play, however slow the frames.
+            foe = img.count(JACKET, tol=12, box=(0, 380, 640, 100)) >= 40
             return white > 640 * 280 * 0.9 and me and foe
 
         s.wait_image("the white field with both gunners", field_with_both, window=w)
         s.shot("start", window=w)
 
         # Right held: the player walks right.
-        s.key_down("Right", window=w)
-        s.wait_image("the player walking right",
+        s.hold_until("Right", "the player walking right",
                      lambda img: (jacket_box(img, 0, 0, 640, 100) or (0,))[0] >= 60, window=w)
-        s.key_up("Right")
 
         # Space held: a bullet flies right along the player's row.
         def bullet_ahead(img):
             box = jacket_box(img, 0, 0, 640, 100)
             return box and img.count(RED, tol=30, box=(box[2] + 2, 28, 640 - box[2] - 2, 16)) >= 10
 
-        s.key_down("space", window=w)
-        s.wait_image("a bullet ahead of the player", bullet_ahead, window=w)
+        s.hold_until("space", "a bullet ahead of the player", bullet_ahead, window=w)
         s.shot("play", window=w)
-        s.key_up("space")
 
         # Standing still, the bot closes in and shoots the player down.
         s.wait_image("the lost message",
                      lambda img: img.count(RED, tol=30, box=(300, 230, 230, 8)) >= 30,
                      window=w, timeout=240)
         s.shot("lost", window=w)
-        s.key("n", window=w)
-        assert s.wait_exit(p) == 0
+        # N held until the program has gone: the prompt cannot miss it.
+        s.key_down("n", window=w)
+        try:
+            assert s.wait_exit(p) == 0
+        finally:
+            s.key_up("n")
 
 
 if __name__ == "__main__":
