@@ -1,4 +1,8 @@
-"""Hedgewander from its folder: cards, instruction page, round 1, moves, Esc."""
+"""Hedgewander from its folder: the instruction page, round 1, moves, Esc.
+
+The opening cards are shown for a fixed time (14 s in all, no key ends them);
+their content and times are checked in the headless flow test. Here they are
+only looked for on the way to the instruction page, which waits for a key."""
 import os
 
 from bcdriver import Session, game_dir, run_test, full_stacks_env
@@ -19,39 +23,44 @@ def test_hedgewander():
         p = s.start([os.path.join(folder, "Hedgewander.exe")], cwd=folder, env=env)
         w = s.wait_window(pid=p.pid)
 
-        # Credit card: the picture with "Developed by " on its green paper.
-        s.wait_image("the credit card", lambda im: im.count(GREEN, 8, (315, 10, 104, 8)) > 100
-                     and im.pixel(30, 30) != (0, 0, 0), window=w)
-        s.shot("credit", window=w)
-        # Title card: the picture fills the screen, without the credit's text.
-        s.wait_image("the title card", lambda im: im.count(GREEN, 8, (315, 10, 104, 8)) == 0
-                     and im.distinct_colours(8) > 20, window=w)
-        s.shot("title", window=w)
-        # Instruction page: the three colour squares and Vuz.
-        s.wait_image("the instruction page", lambda im: im.pixel(60, 260) == (185, 185, 185)
-                     and im.pixel(60, 210) == PATH and im.pixel(60, 310) == (20, 20, 255), window=w)
-        s.shot("instructions", window=w)
+        def credit(im):  # the picture with "Developed by " on its green paper
+            return im.count(GREEN, 8, (315, 10, 104, 8)) > 100 and im.pixel(30, 30) != (0, 0, 0)
 
-        s.key("space", window=w)
-        # Round 1: the maze, with Vuz on (1, 1).
+        def title(im):  # the picture fills the screen, without the credit's text
+            return im.count(GREEN, 8, (315, 10, 104, 8)) == 0 and im.distinct_colours(8) > 20
+
+        def page(im):  # the three colour squares
+            return (im.pixel(60, 260) == (185, 185, 185) and im.pixel(60, 210) == PATH
+                    and im.pixel(60, 310) == (20, 20, 255))
+
+        cards = {}
+
+        def cards_then_page(im):
+            if "credit" not in cards and credit(im):
+                cards["credit"] = im
+            elif "credit" in cards and "title" not in cards and title(im):
+                cards["title"] = im
+            return page(im)
+
+        s.wait_image("the instruction page", cards_then_page, window=w)
+        s.shot("instructions", window=w)
+        for name, im in cards.items():
+            with open(os.path.join(s.shot_dir, name + ".png"), "wb") as f:
+                f.write(im.png())
+        print("cards seen on the way:", ", ".join(cards) or "none")
+
+        # Any key leaves the page for round 1's card, then the maze with Vuz on (1, 1).
+        s.hold_until("space", "the instruction page gone", lambda im: not page(im), window=w)
         s.wait_image("round 1's maze", lambda im: im.pixel(*centre(0, 0)) == WALL
                      and im.pixel(*centre(31, 23)) == (185, 185, 185)
                      and im.pixel(30, 23) == GREEN, window=w)
         s.shot("round1", window=w)
 
         # Held right: along row 1 to the wall at column 5.
-        s.key_down("Right", window=w)
-        try:
-            s.wait_pixel(90, 23, GREEN, window=w, tol=0)
-        finally:
-            s.key_up("Right")
+        s.hold_until("Right", "Vuz on (4, 1)", lambda im: im.pixel(90, 23) == GREEN, window=w)
         s.wait_pixel(30, 23, PATH, window=w, tol=0)
         # Held down: to (4, 3).
-        s.key_down("Down", window=w)
-        try:
-            s.wait_pixel(90, 63, GREEN, window=w, tol=0)
-        finally:
-            s.key_up("Down")
+        s.hold_until("Down", "Vuz on (4, 3)", lambda im: im.pixel(90, 63) == GREEN, window=w)
         s.shot("round1_moved", window=w)
 
         s.key_down("Escape", window=w)
