@@ -123,13 +123,11 @@ bool Button::Pressed(sf::RenderWindow* window) {
 bool Button::Clicked(sf::RenderWindow* window, GuiElement* parent) {
     if (parent != nullptr && parent->HasInput())
         return false;
-    if (gui != nullptr && !gui->mouseReady())
-        return false;
+    const bool fromEvents = gui != nullptr && gui->events != nullptr && window != nullptr;
+    if (fromEvents && gui->takeClick([&](sf::Vector2i pixel) { return overPixel(window, pixel); }))
+        return true;
     if (!Pressed(window))
-        return gui != nullptr && window != nullptr &&
-               gui->takeShortClick([&](sf::Vector2i pixel) { return overPixel(window, pixel); });
-    if (gui != nullptr)
-        gui->sawDown();
+        return false;
     // Let the drawing thread in while the button is held.
     while (Pressed(window)) {
         if (gui != nullptr)
@@ -138,5 +136,6 @@ bool Button::Clicked(sf::RenderWindow* window, GuiElement* parent) {
         if (gui != nullptr)
             gui->widgetLock.lock();
     }
-    return MouseOver(window);
+    // With events, the release counts at the next pass, once it is taken in.
+    return !fromEvents && MouseOver(window);
 }

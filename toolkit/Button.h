@@ -30,9 +30,12 @@ public:
 
     bool MouseOver(sf::RenderWindow* window);
     bool Pressed(sf::RenderWindow* window);
-    // Waits in 20 ms steps, with the GUI's widget lock let go for each sleep,
-    // until the press ends; true when it ended over the picture. A press and
-    // release both over the picture between two passes count too, once.
+    // While the left button is held over the picture, waits in 20 ms steps,
+    // with the GUI's widget lock let go for each sleep, until the press ends.
+    // Whether it was a click: with an event queue, whether the window's events
+    // hold a release over the picture (GUI::takeClick), so that a press the
+    // passes never saw held counts too, and each press once; without one,
+    // whether the press ended over the picture.
     bool Clicked(sf::RenderWindow* window, GuiElement* parent);
 
 protected:

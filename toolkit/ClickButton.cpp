@@ -14,7 +14,9 @@ ClickButton::~ClickButton() {
 }
 
 void ClickButton::callbackFunc() {
+    runner = std::this_thread::get_id();
     callback.Run();
+    runner = std::thread::id();
     running = false;
 }
 
@@ -26,6 +28,10 @@ void ClickButton::Click() {
 
 bool ClickButton::Running() const {
     return running;
+}
+
+bool ClickButton::RunsOnThisThread() const {
+    return running && runner.load() == std::this_thread::get_id();
 }
 
 void ClickButton::Update(sf::RenderWindow* window, GuiElement* parent) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 // A picture button that runs its callback on a thread of its own per click.
 class ClickButton : public Button {
@@ -23,6 +24,8 @@ public:
     void Click();
     // True from a click until the run it started has ended.
     bool Running() const;
+    // True while the callback runs on the calling thread.
+    bool RunsOnThisThread() const;
 
 protected:
     std::shared_ptr<sf::Thread> thread;
@@ -30,6 +33,7 @@ protected:
 
 private:
     std::atomic<bool> running;
+    std::atomic<std::thread::id> runner;
 };
 
 #endif

@@ -1,6 +1,6 @@
 #include "EventStack.h"
 
-EventStack::EventStack(sf::RenderWindow* window) : window(window), keepText(false) {}
+EventStack::EventStack(sf::RenderWindow* window) : pressOpen(false), window(window), keepText(false) {}
 
 EventStack::~EventStack() {}
 
@@ -11,14 +11,20 @@ void EventStack::Update() {
     sf::Event event;
     while (window->pollEvent(event)) {
         queue.insert(queue.begin(), event);
-        if ((event.type == sf::Event::MouseButtonPressed || event.type == sf::Event::MouseButtonReleased) &&
-            event.mouseButton.button == sf::Mouse::Left)
-            mouseButtons.push_back(event);
+        const bool left = (event.type == sf::Event::MouseButtonPressed ||
+                           event.type == sf::Event::MouseButtonReleased) &&
+                          event.mouseButton.button == sf::Mouse::Left;
+        if (left && event.type == sf::Event::MouseButtonPressed) {
+            pressOpen = true;
+        } else if (left && pressOpen) {
+            clicks.push_back(sf::Vector2i(event.mouseButton.x, event.mouseButton.y));
+            pressOpen = false;
+        }
     }
     // Nobody takes them while the GUI is disabled: keep only the latest.
     const std::size_t keep = 64;
-    if (mouseButtons.size() > keep)
-        mouseButtons.erase(mouseButtons.begin(), mouseButtons.end() - keep);
+    if (clicks.size() > keep)
+        clicks.erase(clicks.begin(), clicks.end() - keep);
 }
 
 bool EventStack::Poll(sf::Event& event) {
@@ -40,14 +46,21 @@ void EventStack::PutBack(sf::Event event) {
 void EventStack::Empty() {
     sf::Lock lock(mutex);
     queue.clear();
-    mouseButtons.clear();
+    clicks.clear();
+    pressOpen = false;
 }
 
-std::vector<sf::Event> EventStack::TakeMouseButtons() {
+std::vector<sf::Vector2i> EventStack::TakeClicks() {
     sf::Lock lock(mutex);
-    std::vector<sf::Event> taken;
-    taken.swap(mouseButtons);
+    std::vector<sf::Vector2i> taken;
+    taken.swap(clicks);
     return taken;
+}
+
+void EventStack::ForgetClicks() {
+    sf::Lock lock(mutex);
+    clicks.clear();
+    pressOpen = false;
 }
 
 void EventStack::KeepText(bool keep) {

@@ -13,21 +13,27 @@ public:
     explicit EventStack(sf::RenderWindow* window);
     ~EventStack();
 
-    // Takes in the window's pending events; call it on the window's thread.
+    // Takes in the window's pending events; call it on the window's thread,
+    // with the GUI's widgetLock held (as the launcher does).
     void Update();
     bool Poll(sf::Event& event);
     // Puts an unwanted event back as the newest; text events only while KeepText is on.
     void PutBack(sf::Event event);
+    // Discards every queued event, and the clicks taken in with them.
     void Empty();
     void KeepText(bool keep);
-    // The left button's presses and releases that Update took in since the
-    // last call, oldest first (kept apart from the queue, which the program
-    // may drain): a click between two update passes still counts.
-    std::vector<sf::Event> TakeMouseButtons();
+    // The clicks of the left button that Update took in since the last call,
+    // oldest first, each as the window pixel of its release. A click is a
+    // press and its release both taken in since the queue was made, emptied
+    // or told to forget (kept apart from the queue, which the program drains).
+    std::vector<sf::Vector2i> TakeClicks();
+    // Forgets the clicks taken in and a press whose release is still to come.
+    void ForgetClicks();
 
 protected:
     std::vector<sf::Event> queue;
-    std::vector<sf::Event> mouseButtons;
+    std::vector<sf::Vector2i> clicks;
+    bool pressOpen;
     sf::Mutex mutex;
     sf::RenderWindow* window;
     bool keepText;

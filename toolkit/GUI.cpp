@@ -25,17 +25,13 @@ GUI::GUI(sf::RenderWindow* window, GameMouse* mouse)
       updateThread(&GUI::updateFunc, this),
       enabled(false),
       passActive(false),
-      mouseArmed(false),
-      pressPending(false),
-      pressSeenDown(false),
-      downUntaken(false),
       audio(audioDeviceOpen()) {}
 
 GUI::~GUI() {
     std::cout << "Gui::~Gui()\n";
     Disable(true);
     std::cout << "return\n";
-    deleteRetired();
+    deleteRetired(false);
 }
 
 void GUI::SetMusic(const std::string& file) {
@@ -69,13 +65,17 @@ void GUI::Enable(bool playMusic) {
         return;
     if (playMusic)
         PlayMusic();
-    // Presses and releases from while the GUI was disabled click nothing.
-    if (events != nullptr)
-        events->TakeMouseButtons();
-    mouseArmed = false;
-    pressPending = false;
-    downUntaken = false;
-    shortClicks.clear();
+    // Presses and releases from while the GUI was disabled click nothing: take
+    // in what the window holds so far and forget its clicks. Asking the server
+    // for the pointer first makes sure that every event from before this
+    // moment has arrived.
+    if (events != nullptr) {
+        sf::Lock lock(widgetLock);
+        sf::Mouse::isButtonPressed(sf::Mouse::Left);
+        events->Update();
+        events->ForgetClicks();
+    }
+    clicks.clear();
     enabled = true;
     updateThread.launch();
 }
@@ -86,7 +86,7 @@ void GUI::Disable(bool stopMusic) {
         StopMusic();
     enabled = false;
     updateThread.wait();
-    deleteRetired();
+    deleteRetired(false);
 }
 
 void GUI::AddGuiDivider(const std::string& name, GuiDivider* divider) {
@@ -136,7 +136,9 @@ void GUI::updateFunc() {
         {
             sf::Lock lock(widgetLock);
             passActive = true;
-            takeMouseButtons();
+            clicks.clear();
+            if (events != nullptr)
+                clicks = events->TakeClicks();
             // By index and by name each time: a widget waiting for a mouse
             // release lets widgetLock go, and the list may change meanwhile.
             for (std::size_t i = 0; i < order.size(); ++i) {
@@ -147,9 +149,7 @@ void GUI::updateFunc() {
             }
             passActive = false;
         }
-        // After the pass lets the lock go: a click button's destructor waits
-        // for its callback, which may want the lock.
-        deleteRetired();
+        deleteRetired(true);
         sf::sleep(sf::milliseconds(25));
     }
 }
@@ -167,7 +167,7 @@ void GUI::retire(GuiElement* element) {
         retired.push_back(element);
 }
 
-void GUI::deleteRetired() {
+void GUI::deleteRetired(bool onUpdateThread) {
     std::vector<GuiElement*> running;
     {
         sf::Lock lock(widgetLock);
@@ -176,10 +176,12 @@ void GUI::deleteRetired() {
         for (GuiElement* element : doomed) {
             // No click starts without the lock: a button found idle here stays idle.
             const ClickButton* button = dynamic_cast<const ClickButton*>(element);
-            if (button != nullptr && button->Running())
-                running.push_back(element);
-            else
+            if (button == nullptr || !button->Running())
                 delete element;
+            else if (onUpdateThread || button->RunsOnThisThread())
+                retired.push_back(element);  // its callback may be waiting for this thread
+            else
+                running.push_back(element);
         }
     }
     // Their destructors wait for callbacks that may want the lock.
@@ -187,61 +189,10 @@ void GUI::deleteRetired() {
         delete element;
 }
 
-void GUI::takeMouseButtons() {
-    shortClicks.clear();
-    if (window == nullptr)
-        return;
-    std::vector<sf::Event> taken;
-    if (events != nullptr)
-        taken = events->TakeMouseButtons();
-    const bool down = sf::Mouse::isButtonPressed(sf::Mouse::Left);
-    if (!mouseArmed) {
-        // A press held since before Enable (a game's, say) clicks nothing:
-        // wait until its release is taken in or the button is seen up.
-        pressPending = false;
-        downUntaken = false;
-        const auto release = std::find_if(taken.begin(), taken.end(), [](const sf::Event& e) {
-            return e.type == sf::Event::MouseButtonReleased;
-        });
-        if (release != taken.end())
-            taken.erase(taken.begin(), release + 1);
-        else if (down)
-            return;
-        mouseArmed = true;
-    }
-    for (const sf::Event& e : taken) {
-        const sf::Vector2i at(e.mouseButton.x, e.mouseButton.y);
-        if (e.type == sf::Event::MouseButtonPressed) {
-            pressPending = true;
-            pressAt = at;
-            pressSeenDown = downUntaken;
-            downUntaken = false;
-        } else {
-            if (pressPending && !pressSeenDown)
-                shortClicks.push_back(ShortClick{pressAt, at, false});
-            pressPending = false;
-            downUntaken = false;
-        }
-    }
-    if (down)
-        sawDown();
-}
-
-bool GUI::mouseReady() {
-    return mouseArmed;
-}
-
-void GUI::sawDown() {
-    if (pressPending)
-        pressSeenDown = true;
-    else
-        downUntaken = true;
-}
-
-bool GUI::takeShortClick(const std::function<bool(sf::Vector2i)>& over) {
-    for (ShortClick& c : shortClicks) {
-        if (!c.taken && over(c.press) && over(c.release)) {
-            c.taken = true;
+bool GUI::takeClick(const std::function<bool(sf::Vector2i)>& over) {
+    for (auto c = clicks.begin(); c != clicks.end(); ++c) {
+        if (over(*c)) {
+            clicks.erase(c);
             return true;
         }
     }

@@ -47,22 +47,19 @@ public:
     void Draw();
 
     void updateFunc();
-    // Deletes a widget or container now, or once widgetLock is no longer
-    // held: at the end of the update pass under way (the pass may be inside
-    // it, waiting for a mouse release with widgetLock let go), or, for a
-    // click button whose callback still runs (and may want the lock), at the
-    // end of the next pass, at Disable or with the GUI. Call with widgetLock held.
+    // Deletes a widget or container now, or once nothing may still use it:
+    // at the end of the update pass under way (the pass may be inside it,
+    // waiting for a mouse release with widgetLock let go), or, for a click
+    // button whose callback still runs, once that run has ended (at the end
+    // of a later pass, at Disable on another thread, or with the GUI). Call
+    // with widgetLock held.
     void retire(GuiElement* element);
 
-    // The mouse as the widgets of a pass see it (under widgetLock, in a pass).
-    // False until the left button has been seen up once since Enable: a press
-    // that began before the menu came back clicks nothing.
-    bool mouseReady();
-    // A widget saw the left button held: that press is no short click.
-    void sawDown();
-    // Takes the first short click of this pass (a press and release that
-    // fell between two passes) whose press and release pixels both satisfy over.
-    bool takeShortClick(const std::function<bool(sf::Vector2i)>& over);
+    // With an event queue, a click is the release of the left button of a
+    // press that the queue took in since the GUI was enabled: this pass's
+    // clicks are those taken in before it began. Takes the first one whose
+    // release pixel satisfies over. Under widgetLock, in a pass.
+    bool takeClick(const std::function<bool(sf::Vector2i)>& over);
 
     sf::RenderWindow* window;
     GameMouse* mouse;
@@ -76,26 +73,15 @@ public:
     sf::Mutex widgetLock;
 
 private:
-    // Deletes what was retired, under widgetLock but for click buttons whose
-    // callback still runs; the caller does not hold widgetLock.
-    void deleteRetired();
-    // At the start of a pass: the left button's presses and releases that
-    // the event queue took in since the last pass.
-    void takeMouseButtons();
+    // Deletes what was retired, under widgetLock, but for click buttons whose
+    // callback still runs: those the update thread, or the callback's own
+    // thread, leaves for later; any other thread waits for the run. The
+    // caller does not hold widgetLock.
+    void deleteRetired(bool onUpdateThread);
 
     bool passActive;
     std::vector<GuiElement*> retired;
-
-    struct ShortClick {
-        sf::Vector2i press, release;
-        bool taken;
-    };
-    bool mouseArmed;
-    bool pressPending;     // a press taken in, its release not yet
-    sf::Vector2i pressAt;
-    bool pressSeenDown;    // a pass saw the button held during that press
-    bool downUntaken;      // a pass saw the button held before its press came in
-    std::vector<ShortClick> shortClicks;
+    std::vector<sf::Vector2i> clicks;
     bool audio;
 };
 

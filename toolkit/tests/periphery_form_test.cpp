@@ -294,9 +294,6 @@ protected:
     void start()
     {
         gui.Enable(false);
-        // Until a pass has seen the button up, a press counts as one held
-        // from before Enable and clicks nothing.
-        EXPECT_TRUE(waitFor([&] { return gui.mouseReady(); }));
     }
 
     void keepShot(const char* name)
@@ -493,6 +490,7 @@ TEST_F(Form, CheckBoxTogglesOnClick)
     form->AddGuiElement("music", before);
     const auto heldInside = [&] { return entered->passes == left->passes + 1; };
     start();
+    ASSERT_TRUE(waitFor([&] { return left->passes > 0; })); // a pass has placed the texts
     {
         // The text stands outside the box: after it, or before it and below.
         sf::Lock lock(gui.widgetLock);

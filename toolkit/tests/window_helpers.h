@@ -55,16 +55,10 @@ struct Scene {
             window.display();
     }
 
-    // Enables the GUI and waits until a pass has seen the mouse button up:
-    // until then a press counts as one held from before Enable.
+    // Enables the GUI: presses taken in from here on count.
     bool enable() {
         gui.Enable(false);
-        return waitFor(
-            [&] {
-                sf::Lock lock(gui.widgetLock);
-                return gui.mouseReady();
-            },
-            [&] { frame(); });
+        return gui.enabled;
     }
 
     sf::Image shot() {

@@ -61,6 +61,43 @@ struct ClickRig {
     bool waitInside() {
         return waitFor([&] { return waiting(); }, [&] { scene.frame(); });
     }
+    // Lets the GUI take in what has happened: pumps frames until three more
+    // passes have run or a pass waits inside the button for a release.
+    bool settle() {
+        const int from = passes();
+        return waitFor([&] { return waiting() || passes() >= from + 3; }, [&] { scene.frame(); });
+    }
+    // A press at `press` and its release at `release` that both fall between
+    // two passes (no pass runs while the test holds widgetLock), each taken
+    // into the queue, which is emptied after the press or after the release
+    // when asked.
+    enum class Empty { Never, AfterPress, AfterRelease };
+    void tapBetweenPasses(sf::Vector2i press, sf::Vector2i release, Empty empty = Empty::Never) {
+        ASSERT_TRUE(scene.pointTo(press.x, press.y));
+        sf::Lock hold(scene.gui.widgetLock);
+        const auto takeIn = [&](sf::Event::EventType type) {
+            return waitFor([&] {
+                bool seen = false;
+                scene.events.Update();
+                sf::Event e;
+                while (scene.events.Poll(e))
+                    seen = seen || e.type == type;
+                return seen;
+            });
+        };
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        if (empty == Empty::AfterPress) {
+            ASSERT_TRUE(takeIn(sf::Event::MouseButtonPressed));
+            scene.events.Empty();
+        }
+        if (release != press) {
+            ASSERT_TRUE(scene.pointTo(release.x, release.y));
+        }
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(takeIn(sf::Event::MouseButtonReleased));
+        if (empty == Empty::AfterRelease)
+            scene.events.Empty();
+    }
 
     Scene scene;
     Record rec;
@@ -247,8 +284,8 @@ TEST(ClickButton, WhereThePressEndsDecides) {
 }
 
 // A press and release that both fall between two passes (a tap) are seen
-// in the window's events and count as one click, when both are over the
-// button.
+// in the window's events and click the button under the release: where the
+// press began does not matter, as for a press that a pass sees held.
 TEST(ClickButton, ShortClickBetweenTwoPassesCountsOnce) {
     ClickRig rig;
     Scene& s = rig.scene;
@@ -258,46 +295,40 @@ TEST(ClickButton, ShortClickBetweenTwoPassesCountsOnce) {
     };
     const Row rows[] = {
         {{100, 100}, {300, 250}, 0},  // released off the button
-        {{300, 250}, {100, 100}, 0},  // pressed off it
-        {{100, 100}, {120, 110}, 1},
-        {{60, 70}, {60, 70}, 2},
+        {{300, 250}, {100, 100}, 1},  // pressed off it, released on it
+        {{100, 100}, {120, 110}, 2},
+        {{60, 70}, {60, 70}, 3},
     };
     for (const Row& row : rows) {
-        ASSERT_TRUE(s.pointTo(row.press.x, row.press.y));
-        {
-            // No pass runs while the test holds the lock: the whole click
-            // falls between two passes.
-            sf::Lock hold(s.gui.widgetLock);
-            ASSERT_TRUE(xdotool({"mousedown", "1"}));
-            if (row.release != row.press)
-                ASSERT_TRUE(s.pointTo(row.release.x, row.release.y));
-            ASSERT_TRUE(xdotool({"mouseup", "1"}));
-            ASSERT_TRUE(waitFor([&] {
-                bool released = false;
-                s.events.Update();
-                sf::Event e;
-                while (s.events.Poll(e))
-                    released = released || e.type == sf::Event::MouseButtonReleased;
-                return released;
-            }));
-        }
-        if (row.runs > 0)
+        rig.tapBetweenPasses(row.press, row.release);
+        if (row.runs > 0) {
             EXPECT_TRUE(waitFor([&] { return rig.rec.runs == row.runs; }, [&] { s.frame(); }))
                 << "press at " << row.press.x << "," << row.press.y;
+        }
         ASSERT_TRUE(rig.morePasses(3));
         EXPECT_EQ(rig.rec.runs, row.runs) << "press at " << row.press.x << "," << row.press.y;
     }
     // A held click is seen by a pass and in the events: still once, also
-    // when its events are taken in only after the pass saw it.
+    // when its events are taken in only after the pass saw it end.
     for (const bool eventsLate : {false, true}) {
+        SCOPED_TRACE(eventsLate ? "events taken in late" : "events in time");
         const int before = rig.rec.runs;
         const std::function<void()> pump = eventsLate ? std::function<void()>() : [&] { s.frame(); };
         ASSERT_TRUE(xdotool({"mousedown", "1"}));
         ASSERT_TRUE(waitFor([&] { return rig.waiting(); }, pump));
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
-        ASSERT_TRUE(waitFor([&] { return rig.rec.runs == before + 1; }, pump));
+        ASSERT_TRUE(waitFor([&] { return !rig.waiting(); }, pump));
+        ASSERT_TRUE(waitFor([&] { return rig.rec.runs == before + 1; }, [&] { s.frame(); }));
         ASSERT_TRUE(rig.morePasses(5));
-        EXPECT_EQ(rig.rec.runs, before + 1) << (eventsLate ? "events taken in late" : "events in time");
+        EXPECT_EQ(rig.rec.runs, before + 1);
+    }
+
+    // Emptying the queue forgets a tap taken in before it, or its press.
+    const int before = rig.rec.runs;
+    for (const ClickRig::Empty empty : {ClickRig::Empty::AfterPress, ClickRig::Empty::AfterRelease}) {
+        rig.tapBetweenPasses({100, 100}, {100, 100}, empty);
+        ASSERT_TRUE(rig.morePasses(3));
+        EXPECT_EQ(rig.rec.runs, before) << (empty == ClickRig::Empty::AfterPress ? "after the press" : "after the release");
     }
 }
 
@@ -314,10 +345,10 @@ TEST(ClickButton, PressFromBeforeEnableClicksNothing) {
         ASSERT_TRUE(xdotool({"mousedown", "1"}));
         ASSERT_TRUE(waitFor([] { return sf::Mouse::isButtonPressed(sf::Mouse::Left); }));
         s.gui.Enable(false);
-        ASSERT_TRUE(rig.morePasses(3));
-        EXPECT_FALSE(rig.waiting());
+        ASSERT_TRUE(rig.settle());
         if (pressAgainAtOnce) {
-            // The release is taken in from the events: the next press, held, clicks.
+            // Released and pressed again between two passes: the new press,
+            // held, clicks.
             {
                 sf::Lock hold(s.gui.widgetLock);
                 ASSERT_TRUE(xdotool({"mouseup", "1"}));
@@ -345,6 +376,58 @@ TEST(ClickButton, PressFromBeforeEnableClicksNothing) {
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
         EXPECT_TRUE(waitFor([&] { return rig.rec.runs == before + 1; }, [&] { s.frame(); }));
     }
+}
+
+// A click whose release the program has not yet taken in when the GUI is
+// disabled, then a press held across Enable: the held press clicks nothing,
+// however the old release and the new press reach the GUI.
+TEST(ClickButton, PressHeldAcrossEnableWithAnOldReleaseQueuedClicksNothing) {
+    ClickRig rig;
+    Scene& s = rig.scene;
+    ASSERT_TRUE(s.pointTo(100, 100));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(rig.waitInside());
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    // No frame: the release stays in the window's own queue.
+    ASSERT_TRUE(waitFor([&] { return !rig.waiting(); }));
+    s.gui.Disable(false);
+    const int runsAtDisable = rig.rec.runs;
+
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(waitFor([] { return sf::Mouse::isButtonPressed(sf::Mouse::Left); }));
+    s.gui.Enable(false);
+    ASSERT_TRUE(rig.settle());
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(rig.morePasses(3));
+    EXPECT_EQ(rig.rec.runs, runsAtDisable);
+
+    // The next click counts.
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(rig.waitInside());
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(waitFor([&] { return rig.rec.runs == runsAtDisable + 1; }, [&] { s.frame(); }));
+}
+
+// A press held outside the window (on the desktop, another program) while
+// passes see the button down, then a tap on the button between two passes:
+// the tap clicks.
+TEST(ClickButton, TapAfterAPressOutsideTheWindowClicks) {
+    ClickRig rig;
+    Scene& s = rig.scene;
+    const sf::Vector2i corner = s.window.getPosition();
+    const sf::Vector2u size = s.window.getSize();
+    const std::string outX = std::to_string(corner.x + static_cast<int>(size.x) + 40);
+    const std::string outY = std::to_string(corner.y + static_cast<int>(size.y) + 40);
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", outX, outY}));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(rig.morePasses(3));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(rig.morePasses(1));
+
+    rig.tapBetweenPasses({100, 100}, {100, 100});
+    EXPECT_TRUE(waitFor([&] { return rig.rec.runs == 1; }, [&] { s.frame(); }));
+    ASSERT_TRUE(rig.morePasses(3));
+    EXPECT_EQ(rig.rec.runs, 1);
 }
 
 namespace {
@@ -439,8 +522,8 @@ TEST(ClickButton, SecondClickWhileACallbackThatTakesTheLockRuns) {
 }
 
 // Removing a button whose callback runs (and will want widgetLock) returns at
-// once; the button is deleted only after its run, outside the lock: between
-// passes, or while the pass waits inside the button for a release.
+// once; the button is deleted only after its run, outside the lock: removed
+// between passes, or while the pass waits inside the button for a release.
 TEST(ClickButton, RemovingAButtonWhoseCallbackRunsIsSafe) {
     tk_test::Watchdog watchdog(120, "removing a running button froze the menu");
     for (const bool duringPass : {false, true}) {
@@ -467,14 +550,75 @@ TEST(ClickButton, RemovingAButtonWhoseCallbackRunsIsSafe) {
             EXPECT_EQ(s.divider.GetGuiElement("button"), nullptr);
         }
         EXPECT_EQ(rig.doneAtDeath, -1);  // alive while its callback runs
-        if (duringPass)
-            ASSERT_TRUE(xdotool({"mouseup", "1"}));  // the held button clicks once more
+        if (duringPass) {
+            // Released over where it was: a button taken out clicks no more.
+            ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        }
         rig.gate.open = true;
-        const int runs = duringPass ? 2 : 1;
         EXPECT_TRUE(waitFor([&] { return rig.doneAtDeath >= 0; }, [&] { s.frame(); }));
-        EXPECT_EQ(rig.doneAtDeath, runs);
+        EXPECT_EQ(rig.doneAtDeath, 1);
         remover.join();
-        EXPECT_EQ(rig.gate.done, runs);
+        EXPECT_EQ(rig.gate.done, 1);
+        EXPECT_EQ(rig.gate.started, 1);
+    }
+}
+
+namespace {
+// A callback that takes its own button out of the menu and then puts the
+// whole GUI away, as a program's "close this page" button might.
+struct SelfRemoval {
+    GUI* gui = nullptr;
+    GuiDivider* divider = nullptr;
+    std::atomic<bool> done{false};
+};
+void removeSelfThenDisable(SelfRemoval* r) {
+    {
+        sf::Lock lock(r->gui->widgetLock);
+        r->divider->RemoveGuiElement("self");
+    }
+    r->gui->Disable(false);
+    r->done = true;
+}
+struct DyingButton : ClickButton {
+    DyingButton(GUI* gui, SelfRemoval* r, std::atomic<int>* deaths)
+        : ClickButton(gui, 50, 60, Callback(&removeSelfThenDisable, r), GuiElement::Absolute), deaths(deaths) {}
+    ~DyingButton() override { ++*deaths; }
+    std::atomic<int>* deaths;
+};
+}  // namespace
+
+// The button is deleted once its callback has ended: by the next pass, or
+// with the GUI when no pass comes.
+TEST(ClickButton, ACallbackThatRemovesItsButtonAndDisablesTheGui) {
+    tk_test::Watchdog watchdog(60, "a callback that disables the GUI froze it");
+    for (const bool enableAgain : {true, false}) {
+        SCOPED_TRACE(enableAgain ? "enabled again" : "left disabled");
+        std::atomic<int> deaths{0};
+        {
+            Scene s(400, 300);
+            SelfRemoval removal;
+            removal.gui = &s.gui;
+            removal.divider = &s.divider;
+            s.divider.SetGraphic(makePicture("bg.png", 400, 300, kGrey));
+            DyingButton* button = new DyingButton(&s.gui, &removal, &deaths);
+            button->SetGraphic(makePicture("red.png", 100, 80, kRed));
+            s.divider.AddGuiElement("self", button);
+            s.gui.AddGuiDivider("main", &s.divider);
+            ASSERT_TRUE(s.enable());
+            ASSERT_TRUE(s.pointTo(100, 100));
+            ASSERT_TRUE(xdotool({"mousedown", "1"}));
+            ASSERT_TRUE(xdotool({"mouseup", "1"}));
+            ASSERT_TRUE(waitFor([&] { return removal.done.load(); }, [&] { s.frame(); }));
+            {
+                sf::Lock lock(s.gui.widgetLock);
+                EXPECT_EQ(s.divider.GetGuiElement("self"), nullptr);
+            }
+            if (enableAgain) {
+                s.gui.Enable(false);
+                EXPECT_TRUE(waitFor([&] { return deaths == 1; }, [&] { s.frame(); }));
+            }
+        }
+        EXPECT_EQ(deaths, 1);
     }
 }
 
