@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "GUI.h"
+#include "Launch.h"
 #include "LaunchTable.h"
 #include "Process.h"
 
@@ -27,9 +28,8 @@ int main() {
     // Every path below is from the collection's root, where the launcher lies;
     // a user may start it from anywhere.
     ChangeToOwnFolder();
-    sf::ContextSettings settings(0, 0, 0, 2, 0);
-    const sf::Uint32 style = sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close;
-    sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Lanternhall", style, settings);
+    sf::RenderWindow window;
+    OpenMenuWindow(window, "Lanternhall");
     EventStack events(&window);
     GUI gui(&window, nullptr);
     GuiDivider divider(&gui, 0, 0, GuiElement::Absolute);
@@ -55,7 +55,8 @@ int main() {
         events.Update();
         gui.widgetLock.unlock();
 
-        // The buttons read the mouse directly; only the close request matters here.
+        // The buttons take their clicks apart from the queue; only the close
+        // request matters here.
         sf::Event event;
         while (events.Poll(event)) {
             if (event.type == sf::Event::Closed) {
@@ -69,24 +70,10 @@ int main() {
         std::string chosen = choice;
         choiceLock.unlock();
         if (chosen != "none") {
-            gui.Disable(true);
-            window.close();
-
-            const LaunchEntry& entry = FindLaunchEntry(chosen);
-            ProcessInfo process;
-            if (StartProcess(entry.executable, entry.folder, process)) {
-                WaitForProcess(process);
-                CloseProcess(process);
-            }
-
-            choiceLock.lock();
-            choice = "none";
-            choiceLock.unlock();
-            window.create(sf::VideoMode(800, 600, 32), "Brightcourt", style, settings);
-            // Nothing done while the game ran reaches the menu.
-            events.Update();
-            events.Empty();
-            gui.Enable(true);
+            LaunchGame(chosen, window, events, gui, [&] {
+                sf::Lock lock(choiceLock);
+                choice = "none";
+            });
         }
 
         window.clear(sf::Color(0, 0, 0, 255));
