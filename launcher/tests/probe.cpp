@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) std::fprintf(f, "arg %s\n", argv[i]);
     for (int fd : fds) std::fprintf(f, "fd %d\n", fd);
     std::fprintf(f, "pid %d\n", int(getpid()));
+    // The signals it was started with blocked and ignored, as masks in hex.
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, "SigBlk:", 7) == 0) std::fprintf(f, "sigblk %s", line + 7 + std::strspn(line + 7, " \t"));
+            if (std::strncmp(line, "SigIgn:", 7) == 0) std::fprintf(f, "sigign %s", line + 7 + std::strspn(line + 7, " \t"));
+        }
+        std::fclose(status);
+    }
     std::fclose(f);
     std::rename("probe-report.tmp", "probe-report.txt");  // appears complete
 

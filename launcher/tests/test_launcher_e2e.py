@@ -30,9 +30,9 @@ GAMES = [
 MENU = "^(Lanternhall|Brightcourt)$"
 
 
-def make_root(tmp):
+def make_root(tmp, under=""):
     """The launcher finds its files beside itself: it lies in the root it runs."""
-    root = os.path.join(tmp, "collection root")
+    root = os.path.join(tmp, under, "collection root")
     src = os.path.join(collection(), "Resources")
     for part in ("Audio", "Graphics"):
         shutil.copytree(os.path.join(src, part), os.path.join(root, "Resources", part))
@@ -198,13 +198,15 @@ def report_path(root, game):
 
 
 def test_from_another_folder_a_press_that_quits_a_game_starts_nothing():
-    """Started from another folder, the menu is drawn and its buttons work.
-    Tobbin's stand-in quits on a press at (70, 40) of its window, placed so that
-    this spot lies on Hedgewander's button; the menu comes back with the button
+    """Started from another folder, out of a collection whose path is longer
+    than 255 characters, the menu is drawn and its buttons work. Tobbin's
+    stand-in quits on a press at (70, 40) of its window, placed so that this
+    spot lies on Hedgewander's button; the menu comes back with the button
     still held, and its release there must not start Hedgewander."""
     tmp = tempfile.mkdtemp(prefix="bc-launcher-")
     try:
-        root = make_root(tmp)
+        root = make_root(tmp, os.path.join(*["a deep folder %02d" % i for i in range(20)]))
+        assert len(root) > 255, root
         tobbin = os.path.join(root, "Resources", "Games", "Tobbin")
         shutil.copy2(PRESSQUIT, os.path.join(tobbin, "Tobbin.exe"))
         elsewhere = os.path.join(tmp, "elsewhere")

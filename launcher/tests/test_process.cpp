@@ -32,6 +32,7 @@ struct Report {
     int argc = -1;
     std::vector<std::string> args;
     std::vector<int> fds;
+    unsigned long long blocked = ~0ull, ignored = ~0ull;
 };
 
 bool waitForFile(const fs::path& p, double seconds = 60) {
@@ -56,6 +57,8 @@ Report readReport(const fs::path& folder) {
         if (tag == "argc") r.argc = std::atoi(rest.c_str());
         if (tag == "arg") r.args.push_back(rest);
         if (tag == "fd") r.fds.push_back(std::atoi(rest.c_str()));
+        if (tag == "sigblk") r.blocked = std::stoull(rest, nullptr, 16);
+        if (tag == "sigign") r.ignored = std::stoull(rest, nullptr, 16);
     }
     return r;
 }
@@ -148,6 +151,38 @@ TEST_F(ProcessTest, WhatCannotRunIsNotStarted) {
         WaitForProcess(info);  // nothing to wait for: returns at once
     }
     EXPECT_FALSE(fs::exists(root / "Games/Good/probe-report.txt"));
+}
+
+// A game gets the signals as a fresh program has them, whatever the launcher
+// blocks or ignores itself (it ignores SIGXFSZ): a blocked interrupt or
+// hang-up would never reach the game.
+TEST_F(ProcessTest, TheGameStartsWithNoSignalBlockedOrIgnored) {
+    sigset_t block, old;
+    sigemptyset(&block);
+    for (int s : {SIGINT, SIGHUP, SIGTERM, SIGUSR2}) sigaddset(&block, s);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &block, &old), 0);
+    struct sigaction ignore {}, oldPipe {}, oldFsz {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &oldPipe), 0);
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &oldFsz), 0);
+
+    stage("Games/Sig/Sig.exe");
+    ProcessInfo info;
+    const bool started = StartProcess("Games/Sig/Sig.exe", "Games/Sig", info);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    sigaction(SIGPIPE, &oldPipe, nullptr);
+    sigaction(SIGXFSZ, &oldFsz, nullptr);
+    ASSERT_TRUE(started);
+
+    fs::path folder = root / "Games/Sig";
+    ASSERT_TRUE(waitForFile(folder / "probe-report.txt"));
+    Report r = readReport(folder);
+    // Signals 32 up to SIGRTMIN are the C library's own, which it sets itself.
+    unsigned long long own = 0;
+    for (int s = 32; s < SIGRTMIN; ++s) own |= 1ull << (s - 1);
+    EXPECT_EQ(r.blocked & ~own, 0u) << std::hex << "blocked: " << r.blocked;
+    EXPECT_EQ(r.ignored & ~own, 0u) << std::hex << "ignored: " << r.ignored;
+    finish(info, folder);
 }
 
 std::atomic<int> interrupts{0};
