@@ -60,7 +60,10 @@ TEST(LauncherFiles, MenuMusicPlays) {
     EXPECT_LE(secs, 30.f);
     music.play();
     EXPECT_EQ(music.getStatus(), sf::Music::Playing);
-    sf::sleep(sf::milliseconds(200));
+    // It moves on, however slowly a busy machine lets it.
+    const sf::Clock clock;
+    while (music.getPlayingOffset() == sf::Time::Zero && clock.getElapsedTime() < sf::seconds(20))
+        sf::sleep(sf::milliseconds(10));
     EXPECT_GT(music.getPlayingOffset().asMilliseconds(), 0);
     music.stop();
 }

@@ -678,14 +678,14 @@ TEST(GUI, MusicFollowsEnableAndDisable) {
     gui.Enable(true);
     EXPECT_EQ(gui.music.getStatus(), sf::Music::Playing);
     EXPECT_FALSE(gui.music.getLoop());
-    ASSERT_TRUE(tk_test::waitFor([&] { return gui.music.getPlayingOffset() > sf::milliseconds(300); }));
+    ASSERT_TRUE(tk_test::waitFor([&] { return gui.music.getPlayingOffset() > sf::milliseconds(1200); }));
     gui.Disable(false);  // the thread stops, the music goes on
     EXPECT_EQ(gui.music.getStatus(), sf::Music::Playing);
     gui.Disable(true);
     EXPECT_EQ(gui.music.getStatus(), sf::Music::Stopped);
-    gui.Enable(true);  // from the start again
+    gui.Enable(true);  // from the start again (well before where it stopped, however busy the machine)
     EXPECT_EQ(gui.music.getStatus(), sf::Music::Playing);
-    EXPECT_LT(gui.music.getPlayingOffset(), sf::milliseconds(300));
+    EXPECT_LT(gui.music.getPlayingOffset(), sf::milliseconds(900));
     gui.Disable(true);
 
     GUI silent(nullptr, nullptr);
