@@ -11,11 +11,13 @@ def test_driver_smoke():
         p = s.start([exe], cwd=os.path.dirname(exe))
         w = s.wait_window(pid=p.pid)
         s.wait_pixel(320, 240, (0, 0, 200), window=w)
-        s.key("space", window=w)
-        s.wait_pixel(320, 240, (0, 200, 0), window=w)
+        s.hold_until("space", "green", lambda img: img.pixel(320, 240) == (0, 200, 0), window=w)
         s.shot("green", window=w)
-        s.key("Escape", window=w)
-        assert s.wait_exit(p) == 0
+        s.key_down("Escape", window=w)
+        try:
+            assert s.wait_exit(p) == 0
+        finally:
+            s.key_up("Escape")
 
 
 if __name__ == "__main__":
