@@ -72,7 +72,7 @@ void opmode_cam() {
 
 int opmode_pause() {
     if (mute == 1) sfx(pause, 255, 128, 1000, 0);
-    remove_int(inc_ptim1);
+    stop_clock(inc_ptim1);
     int red = makecol(255, 0, 0), grey = makecol(60, 60, 60);
     rectfill(screen, 230, 100, 350, 200, grey);
     textout_ex(screen, font, "PAUSED:", 280, 110, red, grey);
@@ -80,7 +80,7 @@ int opmode_pause() {
     textout_ex(screen, font, "2.Quit", 250, 160, red, grey);
     for (;;) {
         if (key[KEY_1]) {
-            install_int(inc_ptim1, 1000);
+            start_clock(inc_ptim1, 1000);
             return 1;
         }
         if (key[KEY_2]) return 0;

@@ -125,8 +125,8 @@ void tpmode_cam2() {
 
 int tpmode_pause() {
     if (mute == 1) sfx(pause, 255, 128, 1000, 0);
-    remove_int(inc_ptim1);
-    remove_int(inc_ptim2);
+    stop_clock(inc_ptim1);
+    stop_clock(inc_ptim2);
     int red = makecol(255, 0, 0), grey = makecol(60, 60, 60);
     rectfill(screen, 280, 190, 415, 290, grey);
     textout_ex(screen, font, "PAUSED:", 310, 200, red, grey);
@@ -134,8 +134,8 @@ int tpmode_pause() {
     textout_ex(screen, font, "2.Quit", 310, 240, red, grey);
     for (;;) {
         if (key[KEY_1]) {
-            install_int(inc_ptim1, 1000);
-            install_int(inc_ptim2, 1000);
+            start_clock(inc_ptim1, 1000);
+            start_clock(inc_ptim2, 1000);
             return 1;
         }
         if (key[KEY_2]) return 0;

@@ -38,14 +38,24 @@ void inc_ptim1();
 void inc_ptim2();
 void calc_fps();
 
-// Missing pictures and sounds are skipped: Allegro crashes on NULL.
+// Missing pictures are skipped: Allegro crashes on NULL.
 void sprite(BITMAP* dst, BITMAP* src, int x, int y);
 void pivot(BITMAP* dst, BITMAP* src, int x, int y, int cx, int cy, int d);
-void sfx(SAMPLE* s, int vol, int pan, int freq, int loop);
-void stop_sfx(SAMPLE* s);
 
-// Program body and menu.
+// Every sound starts and stops through these (Allegro's play_sample and
+// stop_sample, passing over a sound that did not load), and every clock
+// through the other two (install_int and remove_int): tests record the
+// sounds and keep time themselves.
+extern void (*sfx)(SAMPLE* s, int vol, int pan, int freq, int loop);
+extern void (*stop_sfx)(SAMPLE* s);
+extern void (*start_clock)(void (*tick)(), int ms);
+extern void (*stop_clock)(void (*tick)());
+
+// Program body and menu: start_up readies the library, the screen and the
+// files; main_loop then runs menu and games until Quit and returns 0.
 int run();
+bool start_up();
+int main_loop();
 bool load_media();
 void main_menu();
 void mendraw();

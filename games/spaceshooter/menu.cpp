@@ -78,13 +78,22 @@ void pivot(BITMAP* dst, BITMAP* src, int x, int y, int cx, int cy, int d) {
     dst->vtable->pivot_scaled_sprite_flip(dst, src, x * one, y * one, cx * one, cy * one, d * 8 * one, one, FALSE);
 }
 
-void sfx(SAMPLE* s, int vol, int pan, int freq, int loop) {
+namespace {
+
+void play_loaded(SAMPLE* s, int vol, int pan, int freq, int loop) {
     if (s) play_sample(s, vol, pan, freq, loop);
 }
-
-void stop_sfx(SAMPLE* s) {
+void stop_loaded(SAMPLE* s) {
     if (s) stop_sample(s);
 }
+void install_clock(void (*tick)(), int ms) { install_int(tick, ms); }
+
+}  // namespace
+
+void (*sfx)(SAMPLE*, int, int, int, int) = play_loaded;
+void (*stop_sfx)(SAMPLE*) = stop_loaded;
+void (*start_clock)(void (*)(), int) = install_clock;
+void (*stop_clock)(void (*)()) = remove_int;
 
 bool load_media() {
     credscrn = create_bitmap(640, 720);
@@ -264,10 +273,10 @@ void instructions() {
         wait_ms(10);
 }
 
-int run() {
+bool start_up() {
     if (allegro_init() != 0) {
         std::fprintf(stderr, "Corvahl: cannot start Allegro (is there a display?)\n");
-        return 1;
+        return false;
     }
     install_timer();
     install_keyboard();
@@ -276,14 +285,17 @@ int run() {
     set_color_depth(32);
     if (set_gfx_mode(GFX_AUTODETECT, 640, 480, 0, 0) != 0) {
         std::fprintf(stderr, "Corvahl: cannot open a 640x480 screen: %s\n", allegro_error);
-        return 1;
+        return false;
     }
     if (!load_media()) {
         std::fprintf(stderr, "Corvahl: out of memory for the back buffers\n");
-        return 1;
+        return false;
     }
     mute = 1;
+    return true;
+}
 
+int main_loop() {
     for (;;) {
         stop_sfx(gback);
         stop_sfx(lassfx);
@@ -317,10 +329,10 @@ int run() {
             return 0;
         }
 
-        install_int(inc_timer, 1000);
-        install_int(inc_exec, 29);
-        install_int(inc_ptim1, 1000);
-        if (mode == 2) install_int(inc_ptim2, 1000);
+        start_clock(inc_timer, 1000);
+        start_clock(inc_exec, 29);
+        start_clock(inc_ptim1, 1000);
+        if (mode == 2) start_clock(inc_ptim2, 1000);
 
         if (mode == 1) {
             opmode_init();
@@ -334,5 +346,7 @@ int run() {
         }
     }
 }
+
+int run() { return start_up() ? main_loop() : 1; }
 
 }  // namespace corvahl

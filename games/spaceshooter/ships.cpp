@@ -103,7 +103,7 @@ void get_p1_input() {
         wrap_dir(p1);
     }
     if (p1.health <= 0) {
-        remove_int(inc_ptim1);
+        stop_clock(inc_ptim1);
         if (mode == 1) con = false;
     }
 }
@@ -119,7 +119,7 @@ void get_p2_input() {
         }
         wrap_dir(p2);
     }
-    if (p2.health < 1) remove_int(inc_ptim2);
+    if (p2.health < 1) stop_clock(inc_ptim2);
     if (p2.health < 1 && p1.health < 1) con = false;
 }
 
