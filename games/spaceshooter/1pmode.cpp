@@ -9,10 +9,6 @@ namespace corvahl {
 void opmode_init() {
     std::srand(std::time(nullptr));
     p1.playership_init(1);
-    // Fresh fields every game: the last game's stars around the start place
-    // would otherwise stay and pile up, game after game.
-    p1_stars.clear();
-    p2_stars.clear();
     create_stars(1);
     secs1 = 0;
     botc = 0;

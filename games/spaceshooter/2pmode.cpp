@@ -10,10 +10,6 @@ void tpmode_init() {
     std::srand(std::time(nullptr));
     p1.playership_init(1);
     p2.playership_init(2);
-    // Fresh fields every game: the last game's stars around the start place
-    // would otherwise stay and pile up, game after game.
-    p1_stars.clear();
-    p2_stars.clear();
     create_stars(1);
     create_stars(2);
     secs1 = 0;

@@ -97,7 +97,8 @@ void handle_parts();
 
 // The most stars a field holds. Straight flight keeps a field near 900 and
 // wide turns near 1,100; a ship circling on the spot adds its bands without
-// ever leaving them 750 pixels behind, and would grow the field forever.
+// ever leaving them 750 pixels behind, and games started one after another
+// each add a field at the same start place: either would grow it forever.
 constexpr size_t star_cap = 3000;
 void create_stars(int p);
 void handle_stars();

@@ -10,10 +10,6 @@ void pvpmode_init() {
     p2.health = 100;
     p2.x = 500;
     p2.y = -500;
-    // Fresh fields every game: the last game's stars around the start place
-    // would otherwise stay and pile up, game after game.
-    p1_stars.clear();
-    p2_stars.clear();
     create_stars(1);
     create_stars(2);
     secs1 = 0;

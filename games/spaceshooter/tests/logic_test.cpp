@@ -1155,27 +1155,49 @@ TEST_F(Corvahl, StarFieldsStayBoundedWhileCirclingAndOverManyGames) {
         mode = c.mode;
         ovom = c.ovom;
         con = true;
-        // Each new game starts with a fresh field of 301 around the start.
-        for (int game = 0; game < 4; ++game) {
-            if (c.mode == 1) opmode_init();
-            else if (!c.ovom) tpmode_init();
-            else pvpmode_init();
-            ASSERT_EQ(p1_stars.size(), 301u) << "game " << game;
-            ASSERT_EQ(p2_stars.size(), c.mode == 2 ? 301u : 0u) << "game " << game;
-        }
-        bots.clear();
-        botc = 0;
-        secs = 0;
-        // Turning and thrusting together: the ship circles on the spot and
-        // never leaves its own stars behind.
-        for (int k : {KEY_X, KEY_SPACE, KEY_LEFT, KEY_RCONTROL}) press(k);
         bool play = true;
-        size_t most = 0;
-        for (int tick = 0; tick < 3000; ++tick) {
-            p1.health = p2.health = 40;
+        auto step = [&] {
             if (c.mode == 1) opmode_step();
             else if (!c.ovom) tpmode_step();
             else pvpmode_step(play);
+        };
+        // A game's start adds 301 stars around the start place and keeps the
+        // old ones; its first tick drops those far from the ships, keeps
+        // those near, and holds each field to the bound, game after game.
+        p1_stars.assign({star(-500 + 740, -500), star(-500 + 760, -500)});
+        p2_stars.clear();
+        for (int game = 0; game < 12; ++game) {
+            const size_t had1 = p1_stars.size(), had2 = p2_stars.size();
+            if (c.mode == 1) opmode_init();
+            else if (!c.ovom) tpmode_init();
+            else pvpmode_init();
+            ASSERT_EQ(p1_stars.size(), had1 + 301) << "game " << game;
+            ASSERT_EQ(p2_stars.size(), had2 + (c.mode == 2 ? 301 : 0)) << "game " << game;
+            step();
+            ASSERT_LE(p1_stars.size(), star_cap) << "game " << game;
+            ASSERT_LE(p2_stars.size(), star_cap) << "game " << game;
+            if (game == 0) {
+                auto at = [](int x) {
+                    return std::count_if(p1_stars.begin(), p1_stars.end(),
+                                         [x](const star& s) { return s.x == x && s.y == -500; });
+                };
+                EXPECT_EQ(at(-500 + 740), 1) << "a star near the start from before";
+                EXPECT_EQ(at(-500 + 760), 0) << "a star far from the start from before";
+            }
+        }
+        EXPECT_EQ(p1_stars.size(), star_cap);
+        bots.clear();
+        botc = 0;
+        secs = 0;
+        p1_stars.clear();
+        p2_stars.clear();
+        // Turning and thrusting together: the ship circles on the spot and
+        // never leaves its own stars behind.
+        for (int k : {KEY_X, KEY_SPACE, KEY_LEFT, KEY_RCONTROL}) press(k);
+        size_t most = 0;
+        for (int tick = 0; tick < 3000; ++tick) {
+            p1.health = p2.health = 40;
+            step();
             most = std::max({most, p1_stars.size(), p2_stars.size()});
         }
         EXPECT_LE(most, star_cap) << "mode " << c.mode << " ovom " << c.ovom;
