@@ -68,14 +68,29 @@ void sprite(BITMAP* dst, BITMAP* src, int x, int y) {
 
 void pivot(BITMAP* dst, BITMAP* src, int x, int y, int cx, int cy, int d) {
     if (!dst || !src) return;
-    // Turned any way, the picture stays within its farthest corner from the
-    // pivot: one that cannot reach the bitmap is not drawn. That also keeps
-    // the fixed-point coordinates in range; Allegro's pivot_sprite shifts
-    // negative numbers left, so they are scaled here by multiplying.
+    // Turned any way, the picture stays within `reach` of the pivot (its
+    // farthest corner): one that cannot reach the bitmap is not drawn.
     int reach = std::max(cx, src->w - cx) + std::max(cy, src->h - cy);
     if (x + reach < 0 || y + reach < 0 || x - reach >= dst->w || y - reach >= dst->h) return;
-    const int one = 1 << 16;
-    dst->vtable->pivot_scaled_sprite_flip(dst, src, x * one, y * one, cx * one, cy * one, d * 8 * one, one, FALSE);
+    fixed angle = itofix((d * 8) & 255);  // 256 is a full turn
+    if (x >= 0 && y >= 0) {
+        pivot_sprite(dst, src, x, y, cx, cy, angle);
+        return;
+    }
+    // pivot_sprite shifts its coordinates left, which a negative number does
+    // not survive: a picture over the left or top edge is turned on a scratch
+    // bitmap, well inside it, and copied from there.
+    static BITMAP* scratch = nullptr;
+    const int side = 2 * reach + 1;
+    if (!scratch || scratch->w < side || scratch->h < side ||
+        bitmap_color_depth(scratch) != bitmap_color_depth(dst)) {
+        if (scratch) destroy_bitmap(scratch);
+        scratch = create_bitmap_ex(bitmap_color_depth(dst), side, side);
+        if (!scratch) return;
+    }
+    rectfill(scratch, 0, 0, side - 1, side - 1, bitmap_mask_color(scratch));
+    pivot_sprite(scratch, src, reach, reach, cx, cy, angle);
+    masked_blit(scratch, dst, 0, 0, x - reach, y - reach, side, side);
 }
 
 namespace {

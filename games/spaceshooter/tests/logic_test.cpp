@@ -1051,29 +1051,56 @@ TEST_F(Corvahl, GamesEndScoredAndShowTheirEndScreen) {
 
 TEST_F(Corvahl, TurnedPicturesAtAndFarBeyondTheScreenEdges) {
     // Hidden objects sit at row -500 and far ones get huge screen places:
-    // they must be passed over cleanly, while one half on screen still shows.
+    // they must be passed over cleanly, while one partly on screen shows
+    // exactly as it would further in.
     BITMAP* pic = create_bitmap(20, 30);
     clear_to_color(pic, makecol(0, 128, 255));
+    rectfill(pic, 0, 0, 19, 9, makecol(255, 128, 0));  // the nose shows which way it is turned
+    BITMAP* further_in = create_bitmap(640, 480);
     bship1 = pic;
     mode = 1;
+    auto draw_at = [](int sx, int sy, BITMAP* to, int dir = 3) {
+        bots.clear();
+        bots.push_back(make_bot(5, 5, 1));
+        bots[0].dir = dir;
+        bots[0].sx1 = sx;
+        bots[0].sy1 = sy;
+        clear_to_color(buffer, makecol(40, 40, 40));  // not black: a stray box would show
+        draw_bots();
+        blit(buffer, to, 0, 0, 0, 0, 640, 480);
+    };
+    // The picture points up; each quarter turn of the heading turns it a
+    // quarter clockwise about its pivot (10, 15).
+    struct Turn {
+        int dir, nose_x, nose_y;
+    } turns[] = {{0, 0, -10}, {8, 10, 0}, {16, 0, 10}, {24, -10, 0}, {32, 0, -10}};
+    for (const Turn& t : turns) {
+        draw_at(300, 200, screen, t.dir);
+        EXPECT_TRUE(pixel_is(300 + t.nose_x, 200 + t.nose_y, 255, 128, 0)) << "heading " << t.dir;
+        EXPECT_TRUE(pixel_is(300 - t.nose_x, 200 - t.nose_y, 0, 128, 255)) << "heading " << t.dir;
+    }
     struct Case {
         int sx, sy;
         bool seen;
-    } cases[] = {{-5, 100, true},   {635, 100, true},    {300, -10, true},      {-40, 100, false},
-                 {100, -500, false}, {700, 100, false},  {-100000, 100, false}, {100000, 100000, false},
-                 {40000, -40000, false}};
+    } cases[] = {{-5, 100, true},    {635, 100, true},   {300, -10, true},      {-5, -6, true},
+                 {630, 475, true},   {-40, 100, false},  {100, -500, false},    {700, 100, false},
+                 {-100000, 100, false}, {100000, 100000, false}, {40000, -40000, false}};
     for (const Case& c : cases) {
-        bots.clear();
-        bots.push_back(make_bot(5, 5, 1));
-        bots[0].dir = 3;
-        bots[0].sx1 = c.sx;
-        bots[0].sy1 = c.sy;
-        clear_to_color(buffer, makecol(0, 0, 0));
-        draw_bots();
-        blit(buffer, screen, 0, 0, 0, 0, 640, 480);
-        EXPECT_EQ(count_colour(0, 0, 640, 480, 0, 128, 255) > 0, c.seen) << c.sx << "," << c.sy;
+        draw_at(c.sx, c.sy, screen);
+        const int shown = count_colour(0, 0, 640, 480, 0, 128, 255) + count_colour(0, 0, 640, 480, 255, 128, 0);
+        EXPECT_EQ(shown > 0, c.seen) << c.sx << "," << c.sy;
+        if (!c.seen) continue;
+        const int ox = c.sx < 320 ? 100 : -100, oy = c.sy < 240 ? 100 : -100;
+        draw_at(c.sx + ox, c.sy + oy, further_in);
+        int differ = 0;
+        for (int j = 0; j < 480; ++j)
+            for (int i = 0; i < 640; ++i)
+                if (i + ox >= 0 && i + ox < 640 && j + oy >= 0 && j + oy < 480)
+                    differ += getpixel(screen, i, j) != getpixel(further_in, i + ox, j + oy);
+        EXPECT_EQ(differ, 0) << c.sx << "," << c.sy;
     }
     bship1 = nullptr;
+    destroy_bitmap(further_in);
     destroy_bitmap(pic);
 }
 
