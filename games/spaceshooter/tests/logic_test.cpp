@@ -257,6 +257,49 @@ TEST_F(Corvahl, DestroyedShipTakesNoInputAndEndsTheGame) {
 
 // ---------------------------------------------------------------- bots
 
+TEST_F(Corvahl, EachModesStartClearsWhatTheLastGameCounted) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool ovom;
+        void (*init)();
+        int bots;
+    } cases[] = {{"one player", 1, false, opmode_init, 18},
+                 {"two players", 2, false, tpmode_init, 20},
+                 {"duel", 2, true, pvpmode_init, 0}};
+    for (const Case& c : cases) {
+        mode = c.mode;
+        ovom = c.ovom;
+        // What a long last game leaves behind.
+        secs = 95;
+        tsecs = 94;
+        secs1 = 93;
+        secs2 = 41;
+        kb = 37;
+        botc = 12;
+        p1.score = 123400;
+        p2.score = 5600;
+        bots.assign(3, make_bot(10, 10, 2));
+        parts.push_back(particle(1, 1, 1, 1));
+        las.assign(1, laser(7, 7, 3));
+        c.init();
+        EXPECT_EQ(secs1, 0) << c.name;
+        EXPECT_EQ(kb, 0) << c.name;
+        EXPECT_EQ(secs, 0) << c.name;
+        EXPECT_EQ(tsecs, 0) << c.name;
+        if (c.mode == 2) {
+            EXPECT_EQ(secs2, 0) << c.name;
+            EXPECT_EQ(p2.score, 0) << c.name;
+        }
+        EXPECT_EQ(p1.score, 0) << c.name;
+        EXPECT_EQ(botc, c.bots) << c.name;
+        EXPECT_EQ(int(bots.size()), c.bots) << c.name;
+        EXPECT_TRUE(parts.empty()) << c.name;
+        EXPECT_EQ(las.size(), 1u) << c.name << ": shots in flight fly on";
+    }
+    ovom = false;
+}
+
 TEST_F(Corvahl, StartPopulationTypesComeFromTheCount) {
     mode = 1;
     opmode_init();
