@@ -4,7 +4,7 @@ menu ending the program with status 0."""
 import os
 import sys
 
-from bcdriver import DriverError, Session, close, full_stacks_env, run_test
+from bcdriver import Session, close, full_stacks_env, run_test
 
 RED = (255, 0, 0)
 GREEN = (0, 255, 0)
@@ -28,17 +28,18 @@ def countdown_text(img):
     return img.count(GREEN, 8, box) + img.count(RED, 8, box)
 
 
-def ship_pixels(img):
-    x0, y0, w, h = SHIP_BOX
-    return [img.pixel(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)]
+def turned_from(before, box):
+    """A predicate: the ship drawn in `box` of `before` has turned. Only the
+    ship's own lit pixels are compared: a ship is drawn over the bots, shots
+    and stars at its place, so none of those passing behind it changes them.
+    One step of a turn changes more than a third of them."""
+    x0, y0, w, h = box
+    lit = [(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w) if sum(before.pixel(x, y)) > 150]
+    assert len(lit) > 200, "no ship at %s" % (box,)
 
-
-def hold_until(s, w, key, what, predicate, timeout=60):
-    s.key_down(key, window=w)
-    try:
-        return s.wait_image(what, predicate, window=w, timeout=timeout)
-    finally:
-        s.key_up(key)
+    def turned(img):
+        return sum(img.pixel(x, y) != before.pixel(x, y) for x, y in lit) > len(lit) // 3
+    return turned
 
 
 def start_at_menu(s, exe):
@@ -65,46 +66,32 @@ def test_spaceshooter_e2e():
         p, w = start_at_menu(s, exe)
         s.shot("menu", window=w)
 
-        s.point_drawn(360, 70, window=w)  # on "1 Player"
-
-        # The menu looks at the mouse every 50 ms: keep the button down until the
-        # game shows; press again while the menu is still there.
-        for attempt in range(3):
-            s.xdotool("mousedown", 1)
-            try:
-                s.wait_image("the first frame of a one-player game", in_game, window=w, timeout=40)
-                break
-            except DriverError:
-                s.shot("no_game_%d" % attempt, window=w)
-                if attempt == 2 or not menu_shown(s.grab(w)):
-                    raise
-            finally:
-                s.xdotool("mouseup", 1)
-        s.wait_image("the countdown", lambda i: countdown_text(i) > 5, window=w)
+        # The menu looks at the mouse every 50 ms: the button stays down until
+        # the game's first frame shows (under the countdown, then in play).
+        first = s.press_until(360, 70, "the first frame of a one-player game", in_game, window=w)
+        if countdown_text(first) > 5:  # shown for four seconds only: checked headless
+            s.shot("countdown", window=w)
         upright = s.wait_image("play after the countdown",
                                lambda i: countdown_text(i) == 0 and in_game(i), window=w)
         assert p.poll() is None
 
-        # Turning: the ship's picture at the centre changes.
-        before = ship_pixels(upright)
-
-        def turned(img):
-            return sum(a != b for a, b in zip(before, ship_pixels(img))) > 150
-        hold_until(s, w, "c", "the ship turned", turned)
+        # Turning: the ship's picture at the centre turns.
+        turned = turned_from(upright, SHIP_BOX)
+        s.hold_until("c", "the ship turned", lambda i: in_game(i) and turned(i), window=w)
 
         # Firing: shots leave the ship.
         def shots(img):
             return img.count(SHOT, 10) > 8
-        hold_until(s, w, "b", "shots in flight", shots)
+        s.hold_until("b", "shots in flight", shots, window=w)
         s.shot("play", window=w)
         assert p.poll() is None
 
         # Pause, then its Quit: the end screen, Esc back to the menu.
-        hold_until(s, w, "Return", "the pause box", lambda i: close(i.pixel(235, 195), GREY, 8))
-        hold_until(s, w, "2", "the end screen", lambda i: close(i.pixel(5, 5), GREY, 8)
-                   and i.count(RED, 8, (100, 400, 260, 8)) > 50)
+        s.hold_until("Return", "the pause box", lambda i: close(i.pixel(235, 195), GREY, 8), window=w)
+        s.hold_until("2", "the end screen", lambda i: close(i.pixel(5, 5), GREY, 8)
+                     and i.count(RED, 8, (100, 400, 260, 8)) > 50, window=w)
         s.shot("game_over", window=w)
-        hold_until(s, w, "Escape", "the menu again", menu_shown)
+        s.hold_until("Escape", "the menu again", menu_shown, window=w)
 
         quit_from_menu(s, w, p)
 
