@@ -287,6 +287,14 @@ class Session:
         finally:
             self.key_up(key)
 
+    def hold_until_exit(self, key, proc, window, timeout=DEFAULT_TIMEOUT):
+        """Holds a key until the program has ended; returns its exit status."""
+        self.key_down(key, window=window)
+        try:
+            return self.wait_exit(proc, timeout)
+        finally:
+            self.key_up(key)
+
     def type_text(self, text, window=None):
         if window is not None:
             self.focus(window)

@@ -13,11 +13,7 @@ def test_driver_smoke():
         s.wait_pixel(320, 240, (0, 0, 200), window=w)
         s.hold_until("space", "green", lambda img: img.pixel(320, 240) == (0, 200, 0), window=w)
         s.shot("green", window=w)
-        s.key_down("Escape", window=w)
-        try:
-            assert s.wait_exit(p) == 0
-        finally:
-            s.key_up("Escape")
+        assert s.hold_until_exit("Escape", p, window=w) == 0
 
 
 if __name__ == "__main__":

@@ -60,11 +60,7 @@ def test_duel_plays_and_ends_on_n():
                      window=w, timeout=240)
         s.shot("lost", window=w)
         # N held until the program has gone: the prompt cannot miss it.
-        s.key_down("n", window=w)
-        try:
-            assert s.wait_exit(p) == 0
-        finally:
-            s.key_up("n")
+        assert s.hold_until_exit("n", p, window=w) == 0
 
 
 if __name__ == "__main__":

@@ -63,11 +63,7 @@ def test_hedgewander():
         s.hold_until("Down", "Vuz on (4, 3)", lambda im: im.pixel(90, 63) == GREEN, window=w)
         s.shot("round1_moved", window=w)
 
-        s.key_down("Escape", window=w)
-        try:
-            assert s.wait_exit(p) == 0
-        finally:
-            s.key_up("Escape")
+        assert s.hold_until_exit("Escape", p, window=w) == 0
 
 
 if __name__ == "__main__":

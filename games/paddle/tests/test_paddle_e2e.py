@@ -71,8 +71,7 @@ def test_paddle_e2e():
 
         s.hold_until("Return", "the pause text again", pause_shows, window=w)
         # The pause waits for C or Esc: Esc ends the program from here.
-        s.hold_until("Escape", "the game to end", lambda i: p.poll() is not None, window=w)
-        assert s.wait_exit(p) == 0
+        assert s.hold_until_exit("Escape", p, window=w) == 0
 
 
 if __name__ == "__main__":

@@ -70,8 +70,7 @@ def test_tessmark():
                      window=w)
         s.shot("7_level1_slid", window=w)
 
-        s.hold_until("Escape", "the game to end", lambda im: p.poll() is not None, window=w)
-        assert s.wait_exit(p) == 0
+        assert s.hold_until_exit("Escape", p, window=w) == 0
 
 
 if __name__ == "__main__":
