@@ -2,41 +2,16 @@
 // update thread while the game runs and after it has ended.
 #include <gtest/gtest.h>
 
-#include <SFML/Audio.hpp>
-
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "Launch.h"
+#include "test_helpers.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()>& pred, double seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-// Three seconds of a quiet tone, as menu music.
-std::string makeTune() {
-    std::vector<sf::Int16> samples(44100 * 3);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<sf::Int16>(3000 * std::sin(i * 0.05));
-    sf::SoundBuffer buffer;
-    EXPECT_TRUE(buffer.loadFromSamples(samples.data(), samples.size(), 1, 44100));
-    char dir[] = "/tmp/bc-launch-XXXXXX";
-    EXPECT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/tune.wav";
-    EXPECT_TRUE(buffer.saveToFile(path));
-    return path;
-}
+using tk_test::waitFor;
 
 // Counts the update passes that reach it.
 struct PassCount : GuiElement {
@@ -55,7 +30,9 @@ TEST(LaunchGame, TheMenuIsAwayWhileTheGameRunsAndBackWithItsMusicFromTheStart) {
     PassCount passes;
     divider.AddGuiElement("passes", &passes);
     gui.SetEventStack(&events);
-    gui.SetMusic(makeTune());
+    const std::string tune = tk_test::makeTune("menu.wav", 3);
+    ASSERT_FALSE(tune.empty());
+    gui.SetMusic(tune);
     gui.AddGuiDivider("main", &divider);
     gui.Enable(true);
     // The menu has played a while.

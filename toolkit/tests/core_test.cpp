@@ -659,14 +659,8 @@ TEST(GUI, DiagnosticLinesOnDestruction) {
 }
 
 TEST(GUI, MusicFollowsEnableAndDisable) {
-    // Two seconds of a quiet tone.
-    std::vector<sf::Int16> samples(44100 * 2);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<sf::Int16>(3000 * std::sin(i * 0.05));
-    sf::SoundBuffer buffer;
-    ASSERT_TRUE(buffer.loadFromSamples(samples.data(), samples.size(), 1, 44100));
-    const std::string wav = tk_test::tempDir() + "/tune.wav";
-    ASSERT_TRUE(buffer.saveToFile(wav));
+    const std::string wav = tk_test::makeTune("tune.wav", 2);
+    ASSERT_FALSE(wav.empty());
 
     Quiet quiet;
     GUI gui(nullptr, nullptr);

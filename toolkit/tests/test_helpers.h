@@ -2,6 +2,7 @@
 #ifndef TOOLKIT_TEST_HELPERS_H
 #define TOOLKIT_TEST_HELPERS_H
 
+#include <SFML/Audio.hpp>
 #include <SFML/Graphics.hpp>
 
 #include <spawn.h>
@@ -10,6 +11,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -45,6 +47,18 @@ inline std::string makePicture(const std::string& name, unsigned w, unsigned h, 
     }
     const std::string path = tempDir() + "/" + name;
     image.saveToFile(path);
+    return path;
+}
+
+// A WAV file of a quiet tone, `seconds` long, as music for the tests.
+inline std::string makeTune(const std::string& name, unsigned seconds) {
+    std::vector<sf::Int16> samples(44100 * seconds);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<sf::Int16>(3000 * std::sin(i * 0.05));
+    sf::SoundBuffer buffer;
+    const std::string path = tempDir() + "/" + name;
+    if (!buffer.loadFromSamples(samples.data(), samples.size(), 1, 44100) || !buffer.saveToFile(path))
+        return "";
     return path;
 }
 

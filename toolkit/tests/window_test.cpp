@@ -75,16 +75,6 @@ struct ClickRig {
     void tapBetweenPasses(sf::Vector2i press, sf::Vector2i release, Empty empty = Empty::Never) {
         ASSERT_TRUE(scene.pointTo(press.x, press.y));
         sf::Lock hold(scene.gui.widgetLock);
-        const auto takeIn = [&](sf::Event::EventType type) {
-            return waitFor([&] {
-                bool seen = false;
-                scene.events.Update();
-                sf::Event e;
-                while (scene.events.Poll(e))
-                    seen = seen || e.type == type;
-                return seen;
-            });
-        };
         ASSERT_TRUE(xdotool({"mousedown", "1"}));
         if (empty == Empty::AfterPress) {
             ASSERT_TRUE(takeIn(sf::Event::MouseButtonPressed));
@@ -97,6 +87,19 @@ struct ClickRig {
         ASSERT_TRUE(takeIn(sf::Event::MouseButtonReleased));
         if (empty == Empty::AfterRelease)
             scene.events.Empty();
+    }
+
+    // Takes the window's events into the queue, and drains it, until one of
+    // the given type has come (with widgetLock held, no pass sees it happen).
+    bool takeIn(sf::Event::EventType type) {
+        return waitFor([&] {
+            bool seen = false;
+            scene.events.Update();
+            sf::Event e;
+            while (scene.events.Poll(e))
+                seen = seen || e.type == type;
+            return seen;
+        });
     }
 
     Scene scene;
@@ -353,14 +356,7 @@ TEST(ClickButton, PressFromBeforeEnableClicksNothing) {
                 sf::Lock hold(s.gui.widgetLock);
                 ASSERT_TRUE(xdotool({"mouseup", "1"}));
                 ASSERT_TRUE(xdotool({"mousedown", "1"}));
-                ASSERT_TRUE(waitFor([&] {
-                    bool pressed = false;
-                    s.events.Update();
-                    sf::Event e;
-                    while (s.events.Poll(e))
-                        pressed = pressed || e.type == sf::Event::MouseButtonPressed;
-                    return pressed;
-                }));
+                ASSERT_TRUE(rig.takeIn(sf::Event::MouseButtonPressed));
             }
             ASSERT_TRUE(rig.waitInside());
             ASSERT_TRUE(xdotool({"mouseup", "1"}));
