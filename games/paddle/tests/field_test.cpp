@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <random>
+#include <vector>
 
 #include "allegro_headless.h"
 #include "paddle.h"
@@ -11,6 +13,92 @@
 using namespace rallix;
 
 namespace {
+
+// Every power-up type: what it announces, how long it lasts, and what one
+// frame does with Up held and the missile coming at the computer's flag.
+struct PowerUpRow {
+    int type;
+    const char* name;
+    int ink[3];
+    bool on_white;  // otherwise on the field's colour
+    int frames;
+    int player_dy, bot_dy, score_step, nap_ms;
+    bool colours_field;
+    int flag_hit;  // points for a hit of the player's flag
+};
+
+const PowerUpRow kPowerUps[] = {
+    {1, "Mega Speed!!", {255, 0, 0}, false, 1500, -1, -1, 1, 0, false, 100},
+    {2, "Double Player Speed!!", {0, 255, 0}, false, 1500, -2, -1, 1, 3, false, 100},
+    {3, "Slow Motion!!", {223, 238, 45}, false, 1500, -1, -1, 1, 10, false, 100},
+    {4, "Score Boost!!", {0, 255, 0}, false, 1500, -1, -1, 3, 3, false, 1000},
+    {5, "Color Change!!", {30, 30, 255}, true, 1500, -1, -1, 1, 3, true, 100},
+    {6, "Enemy Frozen!!", {10, 190, 255}, false, 400, -1, 0, 1, 3, false, 100},
+    {7, "Player Frozen!!", {10, 190, 255}, false, 400, 0, -1, 1, 3, false, 100},
+    {8, "Score Frozen!!", {10, 190, 255}, false, 1500, -1, -1, 0, 3, false, 100},
+};
+
+// ---- what the game plays and how long it waits ----
+
+SAMPLE fake_samples[7];  // only their addresses matter
+SAMPLE* const BACK = &fake_samples[0];
+SAMPLE* const START = &fake_samples[1];
+SAMPLE* const PAUSED = &fake_samples[2];
+SAMPLE* const HITFLAG = &fake_samples[3];
+SAMPLE* const LOSE = &fake_samples[4];
+SAMPLE* const PLSHT = &fake_samples[5];
+SAMPLE* const POWSOUND = &fake_samples[6];
+
+struct heard {
+    sound_op op;
+    SAMPLE* s;
+    int vol, pan, freq, loop;
+    bool operator==(const heard& o) const {
+        return op == o.op && s == o.s && vol == o.vol && pan == o.pan && freq == o.freq && loop == o.loop;
+    }
+};
+
+void PrintTo(const heard& h, std::ostream* os) {
+    const char* ops[] = {"play", "adjust", "stop"};
+    const char* names[] = {"back1", "start", "paused", "hitflag", "lose", "plsht", "powsound"};
+    *os << ops[int(h.op)] << "(";
+    if (h.s >= fake_samples && h.s < fake_samples + 7)
+        *os << names[h.s - fake_samples];
+    else
+        *os << h.s;
+    *os << ", " << h.vol << ", " << h.pan << ", " << h.freq << ", " << h.loop << ")";
+}
+
+// While it lives, the samples are stand-ins and every sound and wait of
+// the game is written down instead of played or slept.
+struct Ears {
+    std::vector<heard> sounds;
+    std::vector<int> waits;
+    std::function<void(int)> on_wait;
+
+    Ears() : saved_wait(wait_ms), saved_sound(sound) {
+        SAMPLE** slots[] = {&back1, &start, &paused, &hitflag, &lose, &plsht, &powsound};
+        for (int i = 0; i < 7; ++i) *slots[i] = &fake_samples[i];
+        wait_ms = [this](int ms) {
+            waits.push_back(ms);
+            if (on_wait) on_wait(ms);
+        };
+        sound = [this](sound_op op, SAMPLE* s, int vol, int pan, int freq, int loop) {
+            sounds.push_back({op, s, vol, pan, freq, loop});
+        };
+    }
+    ~Ears() {
+        wait_ms = saved_wait;
+        sound = saved_sound;
+        for (SAMPLE** s : {&back1, &start, &paused, &hitflag, &lose, &plsht, &powsound}) *s = nullptr;
+    }
+    Ears(const Ears&) = delete;
+    Ears& operator=(const Ears&) = delete;
+
+private:
+    std::function<void(int)> saved_wait;
+    std::function<void(sound_op, SAMPLE*, int, int, int, int)> saved_sound;
+};
 
 class Field : public bc_test::AllegroHeadless {
 protected:
@@ -413,7 +501,7 @@ TEST_F(Field, EachEffectLastsItsFramesAndEnds) {
         update_powerups();
         ASSERT_EQ(plus1.active, 1) << type;
         bl = ball{100, 100, 3};
-        int want = type == 6 || type == 7 ? 400 : 1500;
+        int want = kPowerUps[type - 1].frames;
         int frames = 1;
         while (plus1.active) {
             EXPECT_TRUE(runs(type));
@@ -470,6 +558,185 @@ TEST_F(Field, ScoreStepFollowsTheEffects) {
         frame();
         EXPECT_EQ(p1.score, c.want) << "type " << c.type;
     }
+}
+
+TEST_F(Field, EachPowerUpHasItsIconNameEffectAndTime) {
+    const int icon_rgb[8][3] = {{200, 40, 40}, {40, 200, 40},  {40, 40, 200},  {200, 200, 40},
+                                {200, 40, 200}, {40, 200, 200}, {120, 60, 20}, {250, 140, 0}};
+    BITMAP** slots[] = {&pwup1, &pwup2, &pwup3, &pwup4, &pwup5, &pwup6, &pwup7, &pwup8};
+    BITMAP* icons[8];
+    for (int i = 0; i < 8; ++i) {
+        icons[i] = create_bitmap(20, 20);
+        clear_to_color(icons[i], makecol(icon_rgb[i][0], icon_rgb[i][1], icon_rgb[i][2]));
+    }
+    for (const auto& p : kPowerUps) {
+        SCOPED_TRACE(p.name);
+        SetUp();
+        for (int i = 0; i < 8; ++i) *slots[i] = icons[i];
+        const int* icon = icon_rgb[p.type - 1];
+
+        // Waiting on the field: its own icon, no text yet.
+        p1.score = 5000;
+        plus1 = powerup{350, 200, 1, 0, p.type, 2000, 5000};
+        bl = ball{100, 100, 3};
+        draw_screen();
+        EXPECT_EQ(count_colour(350, 200, 20, 20, icon[0], icon[1], icon[2]), 20 * 20) << "icon";
+        EXPECT_EQ(count_colour(280, 15, 200, 8, 0, 0, 0), 200 * 8) << "text before the claim";
+
+        // Shot: the icon goes from the field and the name shows.
+        bul = bullet{355, 205, 360, 205, 1};
+        update_powerups();
+        ASSERT_TRUE(runs(p.type));
+        EXPECT_EQ(plus1.timer, p.frames - 1) << "its running time, one frame gone";
+        EXPECT_EQ(r + g + b > 0, p.colours_field);
+        bul = bullet{};
+        draw_screen();
+        EXPECT_EQ(count_colour(350, 200, 21, 21, r, g, b), 21 * 21) << "icon left on the field";
+        EXPECT_EQ(getpixel(screen, 5, 100), makecol(r, g, b)) << "the field's colour";
+        int back = p.on_white ? makecol(255, 255, 255) : makecol(r, g, b);
+        EXPECT_TRUE(bc_test::shows_text(p.name, 280, 15, makecol(p.ink[0], p.ink[1], p.ink[2]), back)) << "its name";
+        EXPECT_EQ(count_colour(280 + text_length(font, p.name), 15, 8, 8, r, g, b), 8 * 8) << "nothing after the name";
+
+        // Its effect on one frame.
+        {
+            Ears ears;
+            p1.y = p1.oldy = 200;
+            b1.y = b1.oldy = 200;
+            bl = ball{200, 100, 3};
+            press(KEY_UP);
+            ASSERT_FALSE(frame());
+            release(KEY_UP);
+            EXPECT_EQ(p1.y - 200, p.player_dy) << "player's flag";
+            EXPECT_EQ(b1.y - 200, p.bot_dy) << "computer's flag";
+            EXPECT_EQ(p1.score - 5000, p.score_step) << "score step";
+            EXPECT_EQ(ears.waits, std::vector<int>{p.nap_ms}) << "the frame's sleep";
+        }
+        int before = p1.score;
+        bl = ball{605, 240, 4};
+        check_ball();
+        EXPECT_EQ(p1.score - before, p.flag_hit) << "a hit of the player's flag";
+    }
+    for (int i = 0; i < 8; ++i) {
+        *slots[i] = nullptr;
+        destroy_bitmap(icons[i]);
+    }
+}
+
+// ---- sounds ----
+
+TEST_F(Field, EverySoundCue) {
+    const heard hit = {sound_op::play, HITFLAG, 150, 128, 1000, 0};
+    const heard powerup_claimed = {sound_op::play, POWSOUND, 255, 128, 1000, 0};
+    const heard lowered = {sound_op::adjust, BACK, 100, 128, 1000, 1};
+    const heard pause_cue = {sound_op::play, PAUSED, 255, 128, 1000, 0};
+    const heard raised = {sound_op::adjust, BACK, 255, 128, 1000, 1};
+    const std::vector<heard> ending = {{sound_op::stop, BACK, 0, 0, 0, 0},
+                                       {sound_op::play, LOSE, 255, 128, 1000, 0},
+                                       {sound_op::play, START, 200, 128, 1000, 0}};
+    const struct {
+        const char* what;
+        std::function<void(Ears&)> act;
+        std::vector<heard> want;
+    } cases[] = {
+        {"player's flag returns the missile flying up", [](Ears&) { bl = ball{605, 240, 1}; check_ball(); }, {hit}},
+        {"player's flag returns the missile flying down", [](Ears&) { bl = ball{605, 240, 4}; check_ball(); }, {hit}},
+        {"computer's flag returns the missile flying up", [](Ears&) { bl = ball{15, 240, 2}; check_ball(); }, {hit}},
+        {"computer's flag returns the missile flying down", [](Ears&) { bl = ball{15, 240, 3}; check_ball(); }, {hit}},
+        {"the walls are silent", [](Ears&) { bl = ball{300, 0, 2}; check_ball(); bl = ball{300, 460, 4}; check_ball(); }, {}},
+        {"a laser fired", [](Ears&) { press(KEY_SPACE); check_shoot(); }, {{sound_op::play, PLSHT, 255, 128, 1000, 0}}},
+        {"SPACE while a laser flies",
+         [](Ears&) { bul = bullet{500, 240, 505, 240, 1}; press(KEY_SPACE); check_shoot(); }, {}},
+        {"a power-up shot",
+         [](Ears&) {
+             plus1 = powerup{350, 200, 1, 0, 3, 1500, 5000};
+             bul = bullet{355, 205, 360, 205, 1};
+             update_powerups();
+         },
+         {powerup_claimed}},
+        {"a power-up met by the missile",
+         [](Ears&) {
+             plus1 = powerup{350, 200, 1, 0, 3, 1500, 5000};
+             bl = ball{360, 200, 3};
+             update_powerups();
+         },
+         {powerup_claimed}},
+        {"pause, then C", [](Ears&) { press(KEY_ENTER); press(KEY_C); nap(); }, {lowered, pause_cue, raised}},
+        {"pause, then Esc", [](Ears&) { press(KEY_ENTER); press(KEY_ESC); nap(); }, {lowered, pause_cue}},
+        {"laser hit the missile", [](Ears&) { con = -1; press(KEY_Q); explode(); }, ending},
+        {"won", [](Ears&) { con = 5; press(KEY_Q); win(); }, ending},
+        {"lost", [](Ears&) { con = 1; press(KEY_Q); after_game(); }, ending},
+        {"opening music, then P starts the play music",
+         [](Ears& ears) {
+             press(KEY_P);
+             ears.on_wait = [](int ms) {
+                 if (ms == 3) press(KEY_ESC);  // the first frame's sleep
+             };
+             play_all();
+         },
+         {{sound_op::play, START, 200, 128, 1000, 1},
+          {sound_op::stop, START, 0, 0, 0, 0},
+          {sound_op::stop, BACK, 0, 0, 0, 0},
+          {sound_op::play, BACK, 255, 128, 1000, 1}}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Ears ears;
+        c.act(ears);
+        EXPECT_EQ(ears.sounds, c.want) << c.what;
+    }
+}
+
+// ---- the laser's picture ----
+
+TEST_F(Field, LaserLeavesNoPictureBehind) {
+    const int green[3] = {40, 220, 60};
+    BITMAP* pic = create_bitmap(12, 12);
+    clear_to_color(pic, makecol(green[0], green[1], green[2]));
+    const struct {
+        const char* what;
+        int p1y;
+        int field[3];
+        bool through_powerup;
+    } cases[] = {
+        {"from the top", 1, {0, 0, 0}, false},
+        {"from the middle", 200, {0, 0, 0}, false},
+        {"from the bottom", 399, {0, 0, 0}, false},
+        {"on a coloured field", 200, {90, 40, 160}, false},
+        {"through a power-up it claims", 200, {0, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        las = pic;
+        if (c.field[0] + c.field[1] + c.field[2]) {
+            running(5, 1400);
+            r = c.field[0], g = c.field[1], b = c.field[2];
+            clear_to_color(buffer, makecol(r, g, b));
+        }
+        if (c.through_powerup) plus1 = powerup{350, 230, 1, 0, 2, 2000, 0};
+        p1.y = p1.oldy = c.p1y;
+        bl = ball{100, 300, 2};
+        press(KEY_SPACE);
+        ASSERT_FALSE(frame());
+        release(KEY_SPACE);
+        ASSERT_EQ(bul.active, 1);
+        const int y = bul.y;
+        int frames = 0;
+        while (bul.active) {
+            ASSERT_FALSE(frame());
+            ASSERT_LT(++frames, 100);
+            // What the frame showed: the one picture where the laser was drawn.
+            EXPECT_EQ(count_colour(300, y - 20, 340, 40, green[0], green[1], green[2]), 12 * 12) << "frame " << frames;
+        }
+        if (c.through_powerup) {
+            EXPECT_TRUE(runs(2)) << "claimed on the way";
+        }
+        ASSERT_FALSE(frame());  // shows the field after it vanished
+        EXPECT_EQ(count_colour(0, 0, 640, 480, green[0], green[1], green[2]), 0);
+        EXPECT_EQ(count_colour(305, y - 9, 31, 19, r, g, b), 31 * 19) << "the middle in the field's colour";
+    }
+    las = nullptr;
+    destroy_bitmap(pic);
 }
 
 // ---- drawing ----
