@@ -1,5 +1,8 @@
 // The duel's rules, run frame by frame on Allegro's memory screen.
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -269,6 +272,67 @@ TEST_F(Duel, BotClosesInAndFiresOnlyWhenFacingThePlayer) {
     }
 }
 
+// Each side of the bot's firing rule. Near the player (within 60) it stands
+// still: it fires when the player is within 14 px of its row or column on
+// the side it faces, and holds fire 15 px off that line or facing away. Far
+// off it first steps towards the player, turning to it, and then fires.
+TEST_F(Duel, BotFiresAlongItsRowAndColumnOnEverySide) {
+    struct {
+        const char* where;
+        int dx, dy;  // the player's place from the bot's
+        int facing;
+        int shot;  // the bullet's direction, -1 for none
+    } cases[] = {
+        {"left, in the row", -40, 0, 3, 3},
+        {"left, 14 above the row", -40, -14, 3, 3},
+        {"left, 14 below the row", -40, 14, 3, 3},
+        {"left, 15 above the row", -40, -15, 3, -1},
+        {"left, 15 below the row", -40, 15, 3, -1},
+        {"left, facing right", -40, 0, 1, -1},
+        {"right, in the row", 40, 0, 1, 1},
+        {"right, 14 above the row", 40, -14, 1, 1},
+        {"right, 14 below the row", 40, 14, 1, 1},
+        {"right, 15 above the row", 40, -15, 1, -1},
+        {"right, 15 below the row", 40, 15, 1, -1},
+        {"right, facing left", 40, 0, 3, -1},
+        {"above, in the column", 0, -40, 0, 0},
+        {"above, 14 left of the column", -14, -40, 0, 0},
+        {"above, 14 right of the column", 14, -40, 0, 0},
+        {"above, 15 left of the column", -15, -40, 0, -1},
+        {"above, 15 right of the column", 15, -40, 0, -1},
+        {"above, facing down", 0, -40, 2, -1},
+        {"below, in the column", 0, 40, 2, 2},
+        {"below, 14 left of the column", -14, 40, 2, 2},
+        {"below, 14 right of the column", 14, 40, 2, 2},
+        {"below, 15 left of the column", -15, 40, 2, -1},
+        {"below, 15 right of the column", 15, 40, 2, -1},
+        {"below, facing up", 0, 40, 0, -1},
+        {"far left, facing right", -200, 0, 1, 3},
+        {"far right, facing left", 200, 0, 3, 1},
+        {"far above, facing down", 0, -200, 2, 0},
+        {"far below, facing up", 0, 200, 0, 2},
+    };
+    for (const auto& c : cases) {
+        bullets.clear();
+        b.x = 300;
+        b.y = 240;
+        b.dir = c.facing;
+        b.cooldown = 0;
+        b.clip = 15;
+        p.x = b.x + c.dx;
+        p.y = b.y + c.dy;
+        b.move(p);
+        if (c.shot < 0) {
+            EXPECT_TRUE(bullets.empty()) << c.where;
+            EXPECT_EQ(b.clip, 15) << c.where;
+        } else {
+            ASSERT_EQ(bullets.size(), 1u) << c.where;
+            EXPECT_EQ(bullets[0].dir, c.shot) << c.where;
+            EXPECT_EQ(b.clip, 14) << c.where;
+        }
+    }
+}
+
 // ---- bullets leave ---------------------------------------------------
 
 TEST_F(Duel, BulletsBeyondReachAreDropped) {
@@ -369,6 +433,54 @@ TEST_F(Duel, CheckwinOutcomes) {
     }
 }
 
+// The pixels in which two 640 x 480 pictures differ.
+int pixels_unlike(BITMAP* a, BITMAP* b) {
+    int n = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) n += getpixel(a, x, y) != getpixel(b, x, y);
+    return n;
+}
+
+// The whole message of each outcome, as drawn while the prompt waits for
+// an answer, and both answers taken after it.
+TEST_F(Duel, EndMessageTellsTheOutcomeAndAsksToPlayAgain) {
+    struct {
+        const char* what;
+        int ph, bh;
+        const char* text;
+        int r, g, bl;
+    } cases[] = {
+        {"player beaten", 0, 50, "You lost!!! Play again(y/n)?", 255, 0, 0},
+        {"bot beaten", 51, 0, "You won!!! Play again(y/n)?", 0, 180, 0},
+        {"both beaten", -4, -5, "You lost!!! Play again(y/n)?", 255, 0, 0},
+    };
+    BITMAP* seen = create_bitmap(640, 480);
+    BITMAP* want = create_bitmap(640, 480);
+    for (const auto& c : cases) {
+        clear_to_color(want, makecol(0, 0, 0));
+        textout_ex(want, font, c.text, 300, 230, makecol(c.r, c.g, c.bl), -1);
+        for (int answer : {KEY_Y, KEY_N}) {
+            const char* with = answer == KEY_Y ? "Y" : "N";
+            clear_to_color(screen, makecol(0, 0, 0));
+            clear_to_color(seen, makecol(0, 0, 0));
+            release_all();
+            waits.clear();
+            p.health = c.ph;
+            b.health = c.bh;
+            script = [&](int n) {
+                if (n == 1) blit(screen, seen, 0, 0, 0, 0, 640, 480);
+                if (n == 3) press(answer);
+            };
+            EXPECT_EQ(checkwin(p, b), answer == KEY_Y) << c.what << ", " << with;
+            EXPECT_EQ(waits.size(), 3u) << c.what << ", " << with << ": the answer is waited for";
+            EXPECT_EQ(pixels_unlike(seen, want), 0) << c.what << ", " << with << ": \"" << c.text << "\"";
+        }
+    }
+    script = nullptr;
+    destroy_bitmap(seen);
+    destroy_bitmap(want);
+}
+
 TEST_F(Duel, PlayingAgainResetsOnlyPositionsHealthAndThePlayersReserve) {
     p.x = 300, p.y = 301, p.dir = 2, p.health = -4, p.ammo = 0, p.clip = 0, p.cooldown = 77;
     b.x = 40, b.y = 41, b.dir = 0, b.health = 20, b.ammo = 35, b.clip = 3, b.cooldown = -9;
@@ -435,6 +547,43 @@ TEST_F(Duel, FrameShowsFieldBulletsBothCharactersAndTheDisplay) {
     EXPECT_EQ(count_colour(100, 100, 32, 32, 255, 255, 255), 32 * 32);
     EXPECT_EQ(count_colour(400, 300, 32, 32, 255, 255, 255), 32 * 32);
     for (BITMAP* s : pics) destroy_bitmap(s);
+}
+
+// Every number of the display is its own: each set apart from the others
+// and read back as drawn, and nothing else written (the bot's clip and
+// reserve are not shown).
+TEST_F(Duel, DisplayShowsEachNumberInItsOwnPlace) {
+    struct {
+        int ph, pclip, pammo, bh, bclip, bammo;
+    } cases[] = {
+        {51, 35, 1000, 50, 15, 500},
+        {46, 12, 965, 25, 7, 470},
+        {-4, 0, 20, -5, 3, 9},
+    };
+    const int red = makecol(255, 0, 0), white = makecol(255, 255, 255);
+    for (const auto& c : cases) {
+        p.health = c.ph, p.clip = c.pclip, p.ammo = c.pammo;
+        b.health = c.bh, b.clip = c.bclip, b.ammo = c.bammo;
+        draw_frame(screen, p, b);
+        struct {
+            const char* what;
+            std::string text;
+            int x, y;
+        } shown[] = {
+            {"the player's health", "Health: " + std::to_string(c.ph), 20, 0},
+            {"the player's clip", std::to_string(c.pclip) + "/", 200, 0},
+            {"the player's reserve", std::to_string(c.pammo), 230, 0},
+            {"the bot's health", "Enemy health: " + std::to_string(c.bh), 500, 460},
+        };
+        for (const auto& s : shown) {
+            EXPECT_TRUE(bc_test::shows_text(s.text.c_str(), s.x, s.y, red, white))
+                << s.what << " should read \"" << s.text << "\"";
+            rectfill(screen, s.x, s.y, s.x + text_length(font, s.text.c_str()) - 1, s.y + text_height(font) - 1,
+                     white);
+        }
+        EXPECT_EQ(count_colour(0, 0, 640, 480, 255, 255, 255), 640 * 480)
+            << "nothing else is written, with the bot's clip " << c.bclip << " and reserve " << c.bammo;
+    }
 }
 
 // ---- the program's waits --------------------------------------------
