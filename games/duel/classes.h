@@ -74,6 +74,22 @@ void draw_frame(BITMAP* buffer, player& p, bot& b);
 bool checkwin(player& p, bot& b);
 // Frames until Esc, or N at the prompt; the bot steps in the first.
 void play_duel(BITMAP* buffer, player& p, bot& b);
+// What the program sets up once its window is open: the back buffer, the
+// music and the four pictures (index = facing) from the working folder,
+// and both sides at their starting places on those pictures. It frees
+// what it loaded when it goes.
+struct duel_start {
+    duel_start();
+    ~duel_start();
+    duel_start(const duel_start&) = delete;
+    duel_start& operator=(const duel_start&) = delete;
+
+    BITMAP* buffer;
+    SAMPLE* music;
+    BITMAP* sprites[4];
+    player p;
+    bot b;
+};
 // Every wait of the game passes through this, so that tests can run its
 // frames and its prompt without a timer. It starts as Allegro's rest().
 extern std::function<void(int ms)> wait_ms;

@@ -74,6 +74,33 @@ void play_duel(BITMAP* buffer, player& p, bot& b) {
     }
 }
 
+namespace {
+
+BITMAP* load_facing(int dir) {
+    char name[16];
+    std::snprintf(name, sizeof name, "dir%d.bmp", dir);
+    return load_bitmap(name, nullptr);
+}
+
+}  // namespace
+
+// Members are made in the order declared: the pictures exist before the
+// sides copy their pointers.
+duel_start::duel_start()
+    : buffer(create_bitmap(640, 480)),
+      music(load_sample("bgnd.wav")),
+      sprites{load_facing(0), load_facing(1), load_facing(2), load_facing(3)},
+      p(20, 20, 1, 51, 1000, 35, sprites),
+      b(600, 400, 3, 50, 500, 15, sprites) {}
+
+// Freed so that leak checks see only the library's own allocations.
+duel_start::~duel_start() {
+    for (BITMAP* s : sprites)
+        if (s) destroy_bitmap(s);
+    if (music) destroy_sample(music);
+    if (buffer) destroy_bitmap(buffer);
+}
+
 #ifndef BC_NO_MAIN
 int main() {
     if (allegro_init() != 0) {
@@ -89,30 +116,15 @@ int main() {
         std::fprintf(stderr, "Rizuriz: cannot open a 640x480 window: %s\n", allegro_error);
         return 1;
     }
-    BITMAP* buffer = create_bitmap(640, 480);
-    if (!buffer) {
+    duel_start game;
+    if (!game.buffer) {
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
         std::fprintf(stderr, "Rizuriz: out of memory for the back buffer\n");
         return 1;
     }
-    SAMPLE* music = load_sample("bgnd.wav");
-    BITMAP* sprites[4];
-    char name[16];
-    for (int i = 0; i < 4; ++i) {
-        std::snprintf(name, sizeof name, "dir%d.bmp", i);
-        sprites[i] = load_bitmap(name, nullptr);
-    }
-    player p(20, 20, 1, 51, 1000, 35, sprites);
-    bot b(600, 400, 3, 50, 500, 15, sprites);
-    if (music && sound) play_sample(music, 255, 128, 1000, 1);
-    play_duel(buffer, p, b);
-
-    if (music && sound) stop_sample(music);
-    // Freed so that leak checks see only the library's own allocations.
-    for (BITMAP* s : sprites)
-        if (s) destroy_bitmap(s);
-    if (music) destroy_sample(music);
-    destroy_bitmap(buffer);
+    if (game.music && sound) play_sample(game.music, 255, 128, 1000, 1);
+    play_duel(game.buffer, game.p, game.b);
+    if (game.music && sound) stop_sample(game.music);
     return 0;
 }
 END_OF_MAIN()

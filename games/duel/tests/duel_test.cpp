@@ -1,4 +1,6 @@
 // The duel's rules, run frame by frame on Allegro's memory screen.
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -646,6 +648,97 @@ TEST_F(Duel, FramesRestFiveMsUntilEscOrNAtThePrompt) {
         EXPECT_EQ(waits, c.want_waits) << c.what;
         EXPECT_EQ(pl.x, c.want_px) << c.what;
     }
+}
+
+// ---- the program's start -------------------------------------------
+
+// An 8-bit mono PCM WAV of `n` silent samples.
+void write_silent_wav(const char* path, int n) {
+    auto u32 = [](unsigned v) {
+        return std::string{char(v & 255), char(v >> 8 & 255), char(v >> 16 & 255), char(v >> 24 & 255)};
+    };
+    std::string wav = "RIFF" + u32(36 + n) + "WAVEfmt " + u32(16) + std::string("\x01\x00\x01\x00", 4) +
+                      u32(11025) + u32(11025) + std::string("\x01\x00\x08\x00", 4) + "data" + u32(n) +
+                      std::string(n, char(128));
+    FILE* f = std::fopen(path, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(wav.data(), 1, wav.size(), f);
+    std::fclose(f);
+}
+
+// The program's own start-up, run in a folder of its files: four pictures
+// of one colour each and a short tune.
+class DuelStart : public Duel {
+protected:
+    void SetUp() override {
+        Duel::SetUp();
+        ASSERT_NE(getcwd(was, sizeof was), nullptr);
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        ASSERT_EQ(chdir(dir), 0);
+        for (int i = 0; i < 4; ++i) {
+            BITMAP* pic = create_bitmap(32, 32);
+            clear_to_color(pic, makecol(colours[i][0], colours[i][1], colours[i][2]));
+            char name[16];
+            std::snprintf(name, sizeof name, "dir%d.bmp", i);
+            ASSERT_EQ(save_bitmap(name, pic, nullptr), 0);
+            destroy_bitmap(pic);
+        }
+        write_silent_wav("bgnd.wav", 321);
+    }
+    void TearDown() override {
+        for (const char* f : {"dir0.bmp", "dir1.bmp", "dir2.bmp", "dir3.bmp", "bgnd.wav"}) std::remove(f);
+        EXPECT_EQ(chdir(was), 0);
+        rmdir(dir);
+        Duel::TearDown();
+    }
+
+    const int colours[4][3] = {{0, 0, 200}, {0, 200, 0}, {200, 200, 0}, {0, 200, 200}};
+    char was[4096];
+    char dir[32] = "/tmp/duel-start-XXXXXX";
+};
+
+TEST_F(DuelStart, BothSidesStartWithTheirClipsReservesHealthAndPlaces) {
+    duel_start game;
+    struct {
+        const char* who;
+        const character& c;
+        int x, y, dir, health, ammo, clip;
+    } cases[] = {
+        {"player", game.p, 20, 20, 1, 51, 1000, 35},
+        {"bot", game.b, 600, 400, 3, 50, 500, 15},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.c.x, c.x) << c.who;
+        EXPECT_EQ(c.c.y, c.y) << c.who;
+        EXPECT_EQ(c.c.dir, c.dir) << c.who;
+        EXPECT_EQ(c.c.health, c.health) << c.who;
+        EXPECT_EQ(c.c.ammo, c.ammo) << c.who << "'s reserve";
+        EXPECT_EQ(c.c.clip, c.clip) << c.who << "'s clip";
+        EXPECT_EQ(c.c.clipsize, c.clip) << c.who << "'s full clip";
+        EXPECT_EQ(c.c.cooldown, 0) << c.who;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(c.c.sprites[i], game.sprites[i]) << c.who << ", facing " << i;
+    }
+    ASSERT_NE(game.buffer, nullptr);
+    EXPECT_EQ(game.buffer->w, 640);
+    EXPECT_EQ(game.buffer->h, 480);
+    ASSERT_NE(game.music, nullptr);
+    EXPECT_EQ(game.music->len, 321u);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(game.sprites[i], nullptr) << "dir" << i << ".bmp";
+        EXPECT_EQ(getpixel(game.sprites[i], 16, 16), makecol(colours[i][0], colours[i][1], colours[i][2]))
+            << "the picture for facing " << i;
+    }
+
+    // The first frame: the bot takes its step in it, and both are drawn
+    // facing as they start.
+    script = [&](int n) {
+        if (n == 1) press(KEY_ESC);
+    };
+    play_duel(game.buffer, game.p, game.b);
+    EXPECT_EQ(waits, std::vector<int>{5});
+    EXPECT_EQ(game.b.x, 599);
+    EXPECT_TRUE(pixel_is(game.p.x + 16, game.p.y + 16, 0, 200, 0));
+    EXPECT_TRUE(pixel_is(game.b.x + 16, game.b.y + 16, 0, 200, 200));
 }
 
 }  // namespace
