@@ -1,6 +1,5 @@
 // Tessmark: the piece slides from wall to wall; rest it on the blue square.
 #include <cstdio>
-#include <cstring>
 
 #include "ruzezi.h"
 
@@ -128,14 +127,6 @@ void (*wait_ms)(int ms) = rest_ms;
 void (*sound)(SAMPLE* s, int vol, int pan, int freq, int loop) = play_loaded;
 void (*stop_sound)(SAMPLE* s) = stop_loaded;
 
-void new_game() {
-    x = y = 1;
-    tx = x;
-    ty = y;
-    level = 1;
-    std::memcpy(level5, level5_start, sizeof level5);
-}
-
 void credits() {
     const int text_red = makecol(255, 20, 20), black = makecol(0, 0, 0);
     sprite(author, 0, 0);
@@ -189,10 +180,22 @@ void checkwin() {
     if (t && t[y][x] == TARGET) ++level;
 }
 
-int run() {
+bool play_level(int n) {
     static void (*const setups[5])() = {setup_r1, setup_r2, setup_r3, setup_r4, setup_r5};
     static void (*const moves[5])() = {move_player_l1, move_player_l2, move_player_l3, move_player_l4,
                                        move_player_l5};
+    setups[n - 1]();
+    x = y = 1;
+    while (level == n) {
+        moves[n - 1]();
+        checkwin();
+        if (key[KEY_ESC]) return false;
+        wait_ms(100);
+    }
+    return true;
+}
+
+int run() {
     credits();
     instructions();
     if (key[KEY_ESC]) return 0;
@@ -204,14 +207,7 @@ int run() {
             stop_sound(backlv1_9);
             sound(backlv10, 255, 128, 1000, 1);
         }
-        setups[n - 1]();
-        x = y = 1;
-        while (level == n) {
-            moves[n - 1]();
-            checkwin();
-            if (key[KEY_ESC]) return 0;
-            wait_ms(100);
-        }
+        if (!play_level(n)) return 0;
     }
     return 0;
 }

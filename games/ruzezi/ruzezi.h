@@ -14,7 +14,6 @@ extern const int level2[ROWS][COLS];
 extern const int level3[ROWS][COLS];
 extern const int level4[ROWS][COLS];
 extern int level5[ROWS][COLS];
-extern const int level5_start[ROWS][COLS];
 
 extern int x, y;    // the piece's cell
 extern int tx, ty;  // the cell it last left, repainted every frame
@@ -32,9 +31,6 @@ extern void (*wait_ms)(int ms);
 extern void (*sound)(SAMPLE* s, int vol, int pan, int freq, int loop);
 extern void (*stop_sound)(SAMPLE* s);
 
-// Puts the globals back to their values at program start.
-void new_game();
-
 void credits();
 void instructions();
 
@@ -51,6 +47,10 @@ void move_player_l4();
 void move_player_l5();
 
 void checkwin();
+
+// Level n as the program plays it: its card and grid, the piece on (1, 1),
+// then frames until the level is won. False when Esc ended the program.
+bool play_level(int n);
 
 // Everything after start-up and loading: screens, the five levels, the end.
 int run();

@@ -1,6 +1,7 @@
 // Tessmark without a display: tables, slides, restart, traps and the program flow.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,9 +17,57 @@ namespace {
 
 using Table = const int (*)[rz::COLS];
 
+// The program's globals as they are before anything has run. Taken once,
+// before the first test, and put back before each test, so that every test
+// plays from what a player gets: level 5 as compiled, the piece on its start.
+struct Start {
+    int level5[rz::ROWS][rz::COLS];
+    int x, y, tx, ty, level;
+} start;
+
+class TakeStart : public ::testing::Environment {
+    void SetUp() override {
+        static bool taken = false;  // a repeated run must not take a played state
+        if (taken) return;
+        taken = true;
+        std::memcpy(start.level5, rz::level5, sizeof start.level5);
+        start.x = rz::x;
+        start.y = rz::y;
+        start.tx = rz::tx;
+        start.ty = rz::ty;
+        start.level = rz::level;
+    }
+};
+[[maybe_unused]] const auto* const take_start = ::testing::AddGlobalTestEnvironment(new TakeStart);
+
+void back_to_start() {
+    std::memcpy(rz::level5, start.level5, sizeof rz::level5);
+    rz::x = start.x;
+    rz::y = start.y;
+    rz::tx = start.tx;
+    rz::ty = start.ty;
+    rz::level = start.level;
+}
+
 Table table(int n) {
-    Table t[] = {rz::level1, rz::level2, rz::level3, rz::level4, rz::level5};
+    Table t[] = {rz::level1, rz::level2, rz::level3, rz::level4, start.level5};
     return t[n - 1];
+}
+
+// True when the screen shows exactly `text` at (x, y) as textout_ex draws it
+// in these colours, with a margin of background around it: a missing, wrong
+// or extra letter shows.
+bool shows_just(const char* text, int x, int y, int fg, int bg) {
+    const int mx = 16, my = 4;
+    const int w = text_length(font, text) + 2 * mx, h = text_height(font) + 2 * my;
+    BITMAP* ref = create_bitmap_ex(32, w, h);
+    clear_to_color(ref, bg);
+    textout_ex(ref, font, text, mx, my, fg, bg);
+    bool same = true;
+    for (int j = 0; j < h && same; ++j)
+        for (int i = 0; i < w && same; ++i) same = getpixel(ref, i, j) == getpixel(screen, x - mx + i, y - my + j);
+    destroy_bitmap(ref);
+    return same;
 }
 
 // What the game asked of the clock and the speaker.
@@ -63,7 +112,7 @@ protected:
         rz::wait_ms = fake_wait;
         rz::sound = fake_sound;
         rz::stop_sound = fake_stop;
-        rz::new_game();
+        back_to_start();
         if (!piece) {
             piece = create_bitmap(20, 20);
             clear_to_color(piece, makecol(255, 204, 40));
@@ -114,6 +163,53 @@ protected:
     }
     void play(const std::string& slides) {
         for (char c : slides) frame({arrow(c)});
+    }
+
+    // Plays `slides` through the program's own level loop, each key held for
+    // one frame. A key is set at a frame's own wait, which finds the piece
+    // where the wait before it left it (a slide's waits follow a step); a card
+    // starts the count afresh. Once the keys are spent, Esc ends a level that
+    // they did not win. `look` sees every wait first. `leaps` counts the
+    // waits that find the piece more than one cell on from the wait before.
+    size_t slides_used = 0;
+    int leaps = 0;
+    void drive(const std::string& slides, std::function<void(int)> look = nullptr) {
+        slides_used = 0;
+        leaps = 0;
+        r.on_wait = [this, slides, look, lx = -1, ly = -1](int ms) mutable {
+            if (look) look(ms);
+            if (r.waits.size() > 5000) press(KEY_ESC);  // lost: end rather than hang
+            if (ms == 2000) lx = ly = -1;
+            if (ms != 100) return;
+            if (lx >= 0 && std::abs(rz::x - lx) + std::abs(rz::y - ly) > 1) ++leaps;
+            if (rz::x == lx && rz::y == ly) {
+                for (int k : {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT}) release(k);
+                if (slides_used < slides.size())
+                    press(arrow(slides[slides_used++]));
+                else
+                    press(KEY_ESC);
+            }
+            lx = rz::x;
+            ly = rz::y;
+        };
+    }
+    // Level n from the program's start, through its own loop: `look` runs at
+    // the `nth` wait of `ms` milliseconds, and Esc then ends the level.
+    void look_at(int n, const std::string& slides, int ms, int nth, const std::function<void()>& look) {
+        back_to_start();
+        release_all();
+        rz::level = n;
+        int seen = 0;
+        drive(slides, [&](int w) {
+            if (w == ms && ++seen == nth) {
+                look();
+                press(KEY_ESC);
+            }
+        });
+        rz::play_level(n);
+        r.on_wait = nullptr;
+        release_all();
+        EXPECT_EQ(seen, nth) << "that wait never came";
     }
 
     bool piece_at(int cx, int cy) { return pixel_is(cx * 20 + 10, cy * 20 + 10, 255, 204, 40); }
@@ -178,31 +274,40 @@ TEST_F(Ruzezi, SetupShowsTheCardThenDrawsTheGrid) {
     EXPECT_EQ(rz::ty, 1);
 }
 
-// The fewest-slides solutions win on their last slide and not before,
-// every slide ends with one wall sound and each cell crossed takes 100 ms.
+// Each level from the program's start, played through the program's own
+// level loop by its fewest-slides solution: won on the last slide and not
+// before, on the target, every slide ending on a wall and taking 100 ms a
+// cell, level 5 without a trap.
 TEST_F(Ruzezi, EachLevelFallsToItsShortestSolution) {
-    const std::pair<int, std::string> solutions[] = {
-        {1, "DRULULDL"}, {2, "DRDLURDLUL"}, {3, "RDRURULURDR"}, {4, "RDRURD"}, {5, "RDLURDLULULD"},
+    struct Row {
+        int level;
+        std::string slides;
+        int x, y;  // the target
     };
-    for (auto& [n, slides] : solutions) {
-        SCOPED_TRACE("level " + std::to_string(n));
-        enter(n);
+    const Row rows[] = {
+        {1, "DRULULDL", 1, 22},       {2, "DRDLURDLUL", 16, 11}, {3, "RDRURULURDR", 30, 22},
+        {4, "RDRURD", 30, 22},        {5, "RDLURDLULULD", 16, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("level " + std::to_string(row.level) + " by " + row.slides);
+        back_to_start();
+        release_all();
         r.waits.clear();
         r.plays.clear();
-        for (size_t i = 0; i < slides.size(); ++i) {
-            int ox = rz::x, oy = rz::y;
-            size_t waits = r.waits.size();
-            frame({arrow(slides[i])});
-            int cells = std::abs(rz::x - ox) + std::abs(rz::y - oy);
-            EXPECT_GT(cells, 0) << "slide " << i;
-            EXPECT_EQ(r.waits.size() - waits, size_t(cells)) << "slide " << i;
-            for (size_t w = waits; w < r.waits.size(); ++w) EXPECT_EQ(r.waits[w], 100);
-            EXPECT_EQ(rz::level, i + 1 < slides.size() ? n : n + 1) << "after slide " << i;
-        }
-        EXPECT_EQ(wall_sounds(), int(slides.size()));
-        EXPECT_TRUE(piece_at(rz::x, rz::y));
+        rz::level = row.level;
+        drive(row.slides);
+        EXPECT_TRUE(rz::play_level(row.level)) << "not won";
+        r.on_wait = nullptr;
+        release_all();
+        EXPECT_EQ(rz::level, row.level + 1);
+        EXPECT_EQ(slides_used, row.slides.size()) << "won before the last slide";
+        EXPECT_EQ(std::pair(rz::x, rz::y), std::pair(row.x, row.y));
+        EXPECT_TRUE(piece_at(row.x, row.y));
+        EXPECT_EQ(wall_sounds(), int(row.slides.size())) << "a key was refused";
+        EXPECT_EQ(leaps, 0) << "cells crossed without their wait";
+        EXPECT_EQ(std::count(r.waits.begin(), r.waits.end(), 100) + 1, std::ptrdiff_t(r.waits.size()))
+            << "waits other than the card and 100 ms ones (a trap's?)";
     }
-    EXPECT_EQ(rz::level, 6);
 }
 
 TEST_F(Ruzezi, SlideRepaintsTheCellsItLeaves) {
@@ -294,7 +399,7 @@ const Trap traps[] = {{9, 6, "RDLUL"}, {1, 10, "D"}, {22, 11, "RDLURDLUR"}};
 TEST_F(Ruzezi, EachTrapWallsItselfInAndRestartsLevelFive) {
     for (const Trap& t : traps) {
         SCOPED_TRACE("trap " + std::to_string(t.x) + "," + std::to_string(t.y));
-        rz::new_game();
+        back_to_start();
         enter(5);
         play(t.path.substr(0, t.path.size() - 1));
         r.waits.clear();
@@ -322,9 +427,9 @@ TEST_F(Ruzezi, EachTrapWallsItselfInAndRestartsLevelFive) {
         // The other tables and cells are untouched.
         int changed = 0;
         for (int yy = 0; yy < rz::ROWS; ++yy)
-            for (int xx = 0; xx < rz::COLS; ++xx) changed += rz::level5[yy][xx] != rz::level5_start[yy][xx];
+            for (int xx = 0; xx < rz::COLS; ++xx) changed += rz::level5[yy][xx] != start.level5[yy][xx];
         int already_wall = 0;
-        for (auto& a : around) already_wall += rz::level5_start[t.y + a[1]][t.x + a[0]] == rz::WALL;
+        for (auto& a : around) already_wall += start.level5[t.y + a[1]][t.x + a[0]] == rz::WALL;
         EXPECT_EQ(changed, 4 - already_wall);
     }
 }
@@ -338,6 +443,97 @@ TEST_F(Ruzezi, TrapMessageShowsBeforeItIsWiped) {
     frame({KEY_DOWN});  // onto the trap at (1, 10)
     EXPECT_TRUE(seen);
     EXPECT_EQ(count_colour(50, 30, 80, 8, 255, 30, 30), 0);
+}
+
+// The words of each situation, read off the screen while it is shown:
+// every level card, the card again after a trap, and each trap's message.
+TEST_F(Ruzezi, EachSituationShowsItsWords) {
+    const int red = makecol(255, 30, 30), black = makecol(0, 0, 0), grey = makecol(188, 188, 188);
+    struct Row {
+        const char* situation;
+        int level;
+        std::string slides;  // from the start, to reach the situation
+        int ms, nth;         // shown during this wait
+        const char* text;
+        int x, y, fg, bg;
+    } const rows[] = {
+        {"level 1 starts", 1, "", 2000, 1, "Level 1", 300, 230, red, black},
+        {"level 2 starts", 2, "", 2000, 1, "Level 2", 300, 230, red, black},
+        {"level 3 starts", 3, "", 2000, 1, "Level 3", 300, 230, red, black},
+        {"level 4 starts", 4, "", 2000, 1, "Level 4", 300, 230, red, black},
+        {"level 5 starts", 5, "", 2000, 1, "Level 5", 300, 230, red, black},
+        {"level 5 again after a trap", 5, "D", 2000, 2, "Level 5", 300, 230, red, black},
+        {"trap at (1, 10)", 5, "D", 1500, 1, "Got You!!!", 50, 30, red, grey},
+        {"trap at (9, 6)", 5, "RDLUL", 1500, 1, "Got You!!!", 50, 30, red, grey},
+        {"trap at (22, 11)", 5, "RDLURDLUR", 1500, 1, "Got You!!!", 50, 30, red, grey},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.situation);
+        bool shown = false;
+        look_at(row.level, row.slides, row.ms, row.nth,
+                [&] { shown = shows_just(row.text, row.x, row.y, row.fg, row.bg); });
+        EXPECT_TRUE(shown) << "\"" << row.text << "\" not shown alone at " << row.x << "," << row.y;
+    }
+}
+
+// A level card blacks out whatever was on the screen before it: the page or
+// the last level's grid (here a grey screen), or level 5's own grid after a trap.
+TEST_F(Ruzezi, EachLevelCardIsOnBlack) {
+    struct Row {
+        int level;
+        std::string slides;
+        int nth;  // which card of the level
+    } const rows[] = {{1, "", 1}, {2, "", 1}, {3, "", 1}, {4, "", 1}, {5, "", 1}, {5, "D", 2}};
+    const int tw = text_length(font, "Level 1"), th = text_height(font);
+    for (const Row& row : rows) {
+        SCOPED_TRACE("level " + std::to_string(row.level) + " card " + std::to_string(row.nth));
+        clear_to_color(screen, makecol(188, 188, 188));
+        int not_black = -1;
+        look_at(row.level, row.slides, 2000, row.nth, [&] {
+            // Outside the card's text box every pixel is black.
+            not_black = 640 * 480 - tw * th - (count_colour(0, 0, 640, 480, 0, 0, 0) -
+                                                count_colour(300, 230, tw, th, 0, 0, 0));
+        });
+        EXPECT_EQ(not_black, 0);
+    }
+}
+
+// While a slide runs, each of its waits shows the piece on the cell it has
+// just reached and nowhere else along its way, in each of the four directions.
+TEST_F(Ruzezi, PieceIsDrawnAtEveryStepOfASlide) {
+    struct Row {
+        char dir;
+        int fx, fy, tx, ty;  // level 1: from, to
+    } const rows[] = {{'D', 1, 1, 1, 20}, {'R', 1, 20, 27, 20}, {'U', 27, 20, 27, 4}, {'L', 27, 4, 12, 4}};
+    enter(1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string("slide ") + row.dir);
+        rz::x = row.fx;
+        rz::y = row.fy;
+        frame({});  // drawn where it stands
+        const int dx = (row.tx > row.fx) - (row.tx < row.fx), dy = (row.ty > row.fy) - (row.ty < row.fy);
+        // The band of cells the slide runs along.
+        const int bx = dx ? 0 : row.fx * 20, by = dy ? 0 : row.fy * 20, bw = dx ? 640 : 20, bh = dy ? 480 : 20;
+        int px = row.fx, py = row.fy, steps = 0;
+        std::vector<std::string> wrong;
+        r.on_wait = [&](int) {
+            ++steps;
+            px += dx;
+            py += dy;
+            const std::string at = "step " + std::to_string(steps) + " ";
+            if (rz::x != px || rz::y != py)
+                wrong.push_back(at + "piece at " + std::to_string(rz::x) + "," + std::to_string(rz::y));
+            else if (!piece_at(px, py))
+                wrong.push_back(at + "piece not drawn");
+            else if (count_colour(bx, by, bw, bh, 255, 204, 40) != 20 * 20)
+                wrong.push_back(at + "piece left behind");
+        };
+        frame({arrow(row.dir)});
+        r.on_wait = nullptr;
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " bad steps, first: " << wrong[0];
+        EXPECT_EQ(steps, std::abs(row.tx - row.fx) + std::abs(row.ty - row.fy));
+        EXPECT_EQ(std::pair(rz::x, rz::y), std::pair(row.tx, row.ty));
+    }
 }
 
 TEST_F(Ruzezi, RestHeldWhileLandingOnATrapDoesNotSpringIt) {
@@ -368,17 +564,29 @@ TEST_F(Ruzezi, LevelFiveStaysWinnableAfterEveryTrapAndTrapsFireOnce) {
     EXPECT_EQ(rz::level, 6);
 }
 
-TEST_F(Ruzezi, NewGameStartsFromTheOriginalLevelFive) {
-    enter(5);
-    for (const Trap& t : traps) play(t.path);
-    rz::level = 3;
-    rz::new_game();
-    for (int yy = 0; yy < rz::ROWS; ++yy)
-        for (int xx = 0; xx < rz::COLS; ++xx) ASSERT_EQ(rz::level5[yy][xx], rz::level5_start[yy][xx]);
-    EXPECT_EQ(rz::level, 1);
-    EXPECT_EQ(rz::x, 1);
-    EXPECT_EQ(rz::y, 1);
-    EXPECT_EQ(rz::level5[10][1], rz::TRAP);
+// What every test starts from is what the program itself starts with:
+// the piece and the cell it last left on the start, level 1, and level 5's
+// traps and target where the table compiled into the program has them.
+TEST_F(Ruzezi, TestsStartFromTheProgramsOwnStart) {
+    struct Row {
+        const char* what;
+        int got, want;
+    } const rows[] = {
+        {"x", rz::x, 1},
+        {"y", rz::y, 1},
+        {"tx", rz::tx, 1},
+        {"ty", rz::ty, 1},
+        {"level", rz::level, 1},
+        {"level 5 start cell (1, 1)", rz::level5[1][1], rz::FLOOR},
+        {"level 5 trap (9, 6)", rz::level5[6][9], rz::TRAP},
+        {"level 5 trap (1, 10)", rz::level5[10][1], rz::TRAP},
+        {"level 5 trap (22, 11)", rz::level5[11][22], rz::TRAP},
+        {"level 5 wall left of (9, 6)", rz::level5[6][8], rz::WALL},
+        {"level 5 wall below (1, 10)", rz::level5[11][1], rz::WALL},
+        {"level 5 wall right of (22, 11)", rz::level5[11][23], rz::WALL},
+        {"level 5 target (16, 10)", rz::level5[10][16], rz::TARGET},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.got, row.want) << row.what;
 }
 
 TEST_F(Ruzezi, WinTestLooksOnlyAtTheCurrentLevel) {
