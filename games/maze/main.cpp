@@ -346,6 +346,22 @@ void end_animation() {
     }
 }
 
+Tunes load_files() {
+    hitwall = load_sample("music/hit_wall.wav");
+    tSprite = load_bitmap("images/Title.bmp", nullptr);
+    aSprite = load_bitmap("images/author.bmp", nullptr);
+    oneSprite = load_bitmap("images/round1.bmp", nullptr);
+    twoSprite = load_bitmap("images/round2.bmp", nullptr);
+    threeSprite = load_bitmap("images/round3.bmp", nullptr);
+    Tunes tunes{};
+    tunes.opening = load_sample("music/manger6.wav");
+    tunes.round3 = load_sample("music/sarajevo.wav");
+    tunes.closing = load_sample("music/holiday.wav");
+    tunes.round1 = load_sample("music/eastjesus.wav");
+    tunes.round2 = load_sample("music/brainstew.wav");
+    return tunes;
+}
+
 int run(const Tunes& tunes) {
     auto play_music = [](SAMPLE* s) { sound(s, 255, 128, 1000, 1); };
     play_music(tunes.opening);
@@ -397,20 +413,7 @@ int main() {
         std::fprintf(stderr, "Hedgewander: cannot open a 640x480 screen: %s\n", allegro_error);
         return 1;
     }
-
-    hitwall = load_sample("music/hit_wall.wav");
-    tSprite = load_bitmap("images/Title.bmp", nullptr);
-    aSprite = load_bitmap("images/author.bmp", nullptr);
-    oneSprite = load_bitmap("images/round1.bmp", nullptr);
-    twoSprite = load_bitmap("images/round2.bmp", nullptr);
-    threeSprite = load_bitmap("images/round3.bmp", nullptr);
-    Tunes tunes{};
-    tunes.opening = load_sample("music/manger6.wav");
-    tunes.round3 = load_sample("music/sarajevo.wav");
-    tunes.closing = load_sample("music/holiday.wav");
-    tunes.round1 = load_sample("music/eastjesus.wav");
-    tunes.round2 = load_sample("music/brainstew.wav");
-    return run(tunes);
+    return run(load_files());
 }
 END_OF_MAIN()
 #endif

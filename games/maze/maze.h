@@ -98,6 +98,9 @@ int wait_key();
 struct Tunes {
     SAMPLE *opening, *round1, *round2, *round3, *closing;
 };
+// Loads the wall sound, the five pictures and the five tunes from the
+// working folder; what fails to load stays null.
+Tunes load_files();
 // Everything after start-up and loading: the opening screens, the three
 // rounds and the closing animation; returns the exit status.
 int run(const Tunes& tunes);

@@ -1,7 +1,12 @@
 // Hedgewander on the headless screen: tables, routes, moves, ghost mode, the
-// reveal, round 3's hints, the screens and the program flow, with every wait,
-// sound and key wait recorded.
+// reveal, round 3's hints, the screens, the program flow and its loading,
+// with every wait, sound and key wait recorded.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
@@ -163,6 +168,60 @@ std::vector<std::string> folded(const std::vector<std::string>& log) {
 }
 
 SAMPLE* new_sample() { return create_sample(16, 0, 22050, 64); }
+
+// The globals as the program's own initialisers leave them, taken once before
+// the first test changes them.
+struct StartValues {
+    int x, y, tx, ty, r1, r2, r3, face, r3h1, r3h2, mx, my;
+} at_start;
+class TakeStartValues : public ::testing::Environment {
+    void SetUp() override {
+        static bool taken = false;
+        if (!taken) at_start = {x, y, tx, ty, r1, r2, r3, face, r3h1, r3h2, mx, my};
+        taken = true;
+    }
+};
+::testing::Environment* const start_values [[maybe_unused]] = ::testing::AddGlobalTestEnvironment(new TakeStartValues);
+
+// True when the screen shows the whole text: the pixels textout_ex draws, and
+// none of its background just past its end, so that a text that runs on does
+// not read as its first words.
+bool shows_whole(const char* text, int px, int py, int fg, int bg) {
+    if (!shows_text(text, px, py, fg, bg)) return false;
+    const int end = px + text_length(font, text);
+    for (int j = 0; j < text_height(font); ++j)
+        if (getpixel(screen, end, py + j) == bg) return false;
+    return true;
+}
+
+// Every text a round writes, at its place and in its colours.
+struct Placed {
+    const char* text;
+    int x, y;
+    bool win;  // the win colours, else those of "Ghost Mode" and the hints
+};
+const Placed ROUND_TEXTS[] = {
+    {"Ghost Mode", 0, 0, false},
+    {"Look for ghost mode", 1, 1, false},
+    {"It is towards the bottom left", 1, 1, false},
+    {"You got past Level 1!", 300, 220, true},
+    {"You got past Level 2!", 300, 220, true},
+    {"You got past Level 3!", 300, 220, true},
+    {"You got past Level 1!!!", 300, 220, true},
+    {"You got past Level 2!!!", 300, 220, true},
+    {"You got past Level 3!!!", 300, 220, true},
+};
+
+// The round texts that the screen shows whole, joined by " + ".
+std::string round_texts_shown() {
+    std::string shown;
+    for (const Placed& t : ROUND_TEXTS) {
+        const int fg = t.win ? makecol(20, 125, 170) : makecol(185, 185, 185);
+        const int bg = t.win ? makecol(255, 255, 10) : makecol(10, 10, 10);
+        if (shows_whole(t.text, t.x, t.y, fg, bg)) shown += (shown.empty() ? "" : " + ") + std::string(t.text);
+    }
+    return shown.empty() ? "no text" : shown;
+}
 
 }  // namespace
 
@@ -593,6 +652,126 @@ TEST_F(Maze, WinTextsSetTheFlagAndRoundThreeKeepsTheCount) {
     EXPECT_EQ(r1, 0);  // not on the exit
 }
 
+// Each situation of a round writes its own text, read off the screen at every
+// wait for a key and at the end of the last frame, on a black screen so that
+// the end of each text's box shows. A ghost-mode win waits twice: for its own
+// text, then for the ordinary one written over it, which leaves the same
+// pixels. The hints come on their step counted from the program's start values.
+TEST_F(Maze, EachRoundSituationWritesItsOwnText) {
+    struct Row {
+        const char* what;
+        int round;
+        Pos from;
+        int key;  // held for each step; 0: back and forth along row 1
+        int steps, keys;
+        std::string shows;
+        int face_after;
+    } const rows[] = {
+        {"round 1 won", 0, {14, 10}, KEY_DOWN, 1, 1, "You got past Level 1!", 0},
+        {"round 2 won", 1, {16, 10}, KEY_LEFT, 1, 1, "You got past Level 2!", 0},
+        {"round 3 won", 2, {15, 12}, KEY_UP, 1, 1, "You got past Level 3!", 1},
+        {"round 1 won in ghost mode", 0, {31, 22}, KEY_DOWN, 1, 2, "Ghost Mode + You got past Level 1!!!", 0},
+        {"round 2 won in ghost mode", 1, {3, 19}, KEY_LEFT, 1, 2, "Ghost Mode + You got past Level 2!!!", 0},
+        {"round 3 won in ghost mode", 2, {3, 19}, KEY_DOWN, 1, 2, "Ghost Mode + You got past Level 3!!!", 1},
+        {"round 3, step 124: no hint yet", 2, {1, 1}, 0, 124, 0, "no text", 124},
+        {"round 3, step 125: the first hint", 2, {1, 1}, 0, 125, 0, "Look for ghost mode", 125},
+        {"round 3, step 249: the first hint stays", 2, {1, 1}, 0, 249, 0, "Look for ghost mode", 249},
+        {"round 3, step 250: the second hint", 2, {1, 1}, 0, 250, 0, "It is towards the bottom left", 250},
+    };
+    void (*const frame[3])() = {round_1, round_2, round_3};
+    const int exit_row[3] = {11, 10, 10};
+    for (const Row& c : rows) {
+        SCOPED_TRACE(c.what);
+        setup_round(rounds[c.round]);  // forgets the last row's hints
+        clear_to_color(screen, makecol(0, 0, 0));
+        reset_state(c.from.first, c.from.second);
+        r3h1 = at_start.r3h1;
+        r3h2 = at_start.r3h2;
+        std::vector<std::string> read;
+        r.on_key = [&] { read.push_back(round_texts_shown()); };
+        r.on_wait = [&](int ms) {  // ghost mode: up or down to the exit's row, then along it
+            if (ms != 95) return;
+            release_all();
+            const int ey = exit_row[c.round];
+            press(y > ey ? KEY_UP : y < ey ? KEY_DOWN : x > 14 ? KEY_LEFT : KEY_RIGHT);
+        };
+        for (int i = 0; i < c.steps; ++i) {
+            press(c.key ? c.key : x == 1 ? KEY_RIGHT : KEY_LEFT);
+            frame[c.round]();
+            release_all();
+        }
+        read.push_back(round_texts_shown());
+        r.on_key = nullptr;
+        r.on_wait = nullptr;
+        EXPECT_EQ(read, std::vector<std::string>(c.keys + 1, c.shows));
+        EXPECT_EQ(*rounds[c.round].flag, c.keys > 0 ? 1 : 0);
+        EXPECT_EQ(face, c.face_after);
+    }
+}
+
+// A step follows one rule on all four sides: a wall refuses it, a free cell
+// takes it (up to the grid's last row or column), and ghost mode passes onto
+// the wall. In round 1 only a refused step right is heard.
+TEST_F(Maze, EverySideRefusesAWallTakesAFreeCellAndLetsAGhostThrough) {
+    struct Side {
+        const char* name;
+        int key, dx, dy;
+        Pos walled, open;  // round 1's cells with a wall, and a free cell on the edge, on this side
+        int heard;
+    } const sides[] = {
+        {"down", KEY_DOWN, 0, 1, {1, 1}, {0, 22}, 0},
+        {"up", KEY_UP, 0, -1, {1, 1}, {6, 1}, 0},
+        {"left", KEY_LEFT, -1, 0, {6, 1}, {1, 1}, 0},
+        {"right", KEY_RIGHT, 1, 0, {4, 1}, {30, 1}, 1},
+    };
+    for (const Side& s : sides) {
+        SCOPED_TRACE(s.name);
+        const Pos wall{s.walled.first + s.dx, s.walled.second + s.dy};
+        const Pos past{s.open.first + s.dx, s.open.second + s.dy};
+        ASSERT_EQ(cell(rounds[0], wall.first, wall.second), WALL);
+        ASSERT_NE(cell(rounds[0], past.first, past.second), WALL);
+        struct Try {
+            const char* how;
+            Pos from;
+            bool ghost;
+            Pos to;
+            int face, sounds;
+        } const tries[] = {
+            {"refused by the wall", s.walled, false, s.walled, 0, s.heard},
+            {"onto the free cell", s.open, false, past, 1, 0},
+            {"through the wall in ghost mode", s.walled, true, wall, 0, 0},
+        };
+        for (const Try& t : tries) {
+            SCOPED_TRACE(t.how);
+            reset_state(t.from.first, t.from.second);
+            r.plays.clear();
+            press(s.key);
+            if (t.ghost)
+                EXPECT_TRUE(ghost_step(rounds[0]));
+            else
+                play_frame(rounds[0]);
+            release_all();
+            EXPECT_EQ(Pos(x, y), t.to);
+            EXPECT_EQ(Pos(tx, ty), t.from);
+            EXPECT_EQ(face, t.face);
+            EXPECT_EQ(wall_sounds(), t.sounds);
+        }
+    }
+}
+
+// The program's start values, as its own initialisers left them.
+TEST_F(Maze, GlobalsStartAtTheProgramsStartValues) {
+    struct Row {
+        const char* name;
+        int got, want;
+    } const rows[] = {
+        {"x", at_start.x, 1},         {"y", at_start.y, 1},         {"tx", at_start.tx, 1}, {"ty", at_start.ty, 1},
+        {"r1", at_start.r1, 0},       {"r2", at_start.r2, 0},       {"r3", at_start.r3, 0}, {"face", at_start.face, 0},
+        {"r3h1", at_start.r3h1, 125}, {"r3h2", at_start.r3h2, 250}, {"mx", at_start.mx, 5}, {"my", at_start.my, 5},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.got, row.want) << row.name;
+}
+
 namespace {
 
 BITMAP* solid(int r, int g, int b) {
@@ -858,5 +1037,249 @@ TEST_F(MazeProgram, EscEndsTheProgramAtTheEndOfAFrame) {
         ASSERT_GE(log.size(), c.tail.size());
         EXPECT_EQ(std::vector<std::string>(log.end() - c.tail.size(), log.end()), c.tail);
         release_all();
+    }
+}
+
+// What each round has of its own. Through the program body, entered with the
+// rounds before it won and left with Esc on its first frame: its tune, its
+// card, where Vuz starts and how its ghost node looks (grey in round 1 only).
+// Then its named functions, each on the exit cell (14, 11) that all three
+// mazes share, each winning its own round only, and its reveal painting its
+// own maze's route.
+TEST_F(MazeProgram, EachRoundHasItsOwnTuneCardStartGhostNodeAndFunctions) {
+    struct Row {
+        const char* tune;
+        Pos from, prev_from;  // Vuz at the round's card
+        Pos start, prev;      // and on its first frame
+        Pos ghost;
+        bool grey;
+        int route;  // cells the reveal paints
+        void (*frame)();
+        int (*ghost_mode)();
+        void (*win)();
+        void (*ghost_win)();
+        void (*reveal)();
+    };
+    const Pos s{at_start.x, at_start.y}, st{at_start.tx, at_start.ty};
+    const Row rows[] = {
+        {"eastjesus", s, st, {1, 1}, {1, 1}, {31, 23}, true, 110, round_1, round1_ghost_mode, checkr1_win,
+         check_ghostr1_win, reveal_answer_r1},
+        {"brainstew", {15, 12}, {15, 11}, {1, 1}, {-5, -5}, {2, 19}, false, 128, round_2, round2_ghost_mode,
+         checkr2_win, check_ghostr2_win, reveal_answer_r2},
+        {"sarajevo", {15, 11}, {15, 10}, {1, 1}, {-5, -5}, {3, 20}, false, 102, round_3, round3_ghost_mode,
+         checkr3_win, check_ghostr3_win, reveal_answer_r3},
+    };
+    for (int round = 0; round < 3; ++round) {
+        const Row& c = rows[round];
+        SCOPED_TRACE(round + 1);
+        reset_state(1, 1);
+        r1 = round >= 1;
+        r2 = round >= 2;
+        r.log.clear();
+        r.waits.clear();
+        std::string card;
+        also = [&](int ms) {
+            if (ms != 2500) return;
+            int g = getr(getpixel(screen, 20, 20));
+            card = pixel_is(20, 20, g, 100, 0) ? "round " + std::to_string(g) + " picture" : "?";
+            if (waits_of(2500) < round + 1) return;
+            // The round's own card: Vuz still where the round before left him.
+            x = c.from.first, y = c.from.second;
+            tx = c.prev_from.first, ty = c.prev_from.second;
+        };
+        esc_when = [&] { return waits_of(2500) == round + 1; };
+        EXPECT_EQ(run(tunes), 0);
+        release_all();
+        auto play = std::find_if(r.log.rbegin(), r.log.rend(),
+                                 [](const std::string& e) { return e.rfind("play ", 0) == 0; });
+        ASSERT_NE(play, r.log.rend());
+        EXPECT_EQ(*play, "play " + std::string(c.tune) + " 255 128 1000 1");
+        EXPECT_EQ(card, "round " + std::to_string(round + 1) + " picture");
+        EXPECT_EQ(Pos(x, y), c.start);
+        EXPECT_EQ(Pos(tx, ty), c.prev);
+        EXPECT_EQ(count_colour(c.ghost.first * CELL, c.ghost.second * CELL, CELL, CELL, c.grey ? 185 : 230,
+                               c.grey ? 185 : 20, c.grey ? 185 : 20),
+                  CELL * CELL)
+            << (c.grey ? "the ghost node, grey" : "the ghost node, hidden as path");
+
+        r.on_wait = nullptr;
+        const std::pair<const char*, std::function<void()>> named[] = {
+            {"frame", c.frame},
+            {"ghost mode", [&] { EXPECT_EQ(c.ghost_mode(), 1); }},
+            {"win test", c.win},
+            {"ghost win test", c.ghost_win},
+        };
+        for (const auto& f : named) {
+            SCOPED_TRACE(f.first);
+            reset_state(14, 11);
+            f.second();
+            EXPECT_EQ((std::vector<int>{r1, r2, r3}), (std::vector<int>{round == 0, round == 1, round == 2}));
+        }
+        clear_to_color(screen, makecol(0, 0, 0));
+        c.reveal();
+        int painted = 0;
+        for (int row = 0; row < MAZE_ROWS; ++row)
+            for (int col = 0; col < MAZE_COLS; ++col) painted += cell_painted(col, row, 20, 20, 255);
+        EXPECT_EQ(painted, c.route) << "the reveal";
+        r.on_wait = [this](int ms) { steer(ms); };
+    }
+}
+
+// Each screen that follows a page, a card or a win text is drawn whole: each
+// round's card on black, its maze cell for cell (but round Vuz), and the
+// closing screen in its blue (but its text and Vuz).
+TEST_F(MazeProgram, EachScreenAfterAPageOrTextIsDrawnWhole) {
+    // Pixels that differ from want(px, py); -1 leaves a pixel out.
+    auto stray = [](const std::function<int(int, int)>& want) {
+        int n = 0;
+        for (int py = 0; py < 480; ++py)
+            for (int px = 0; px < 640; ++px) {
+                const int w = want(px, py);
+                n += w != -1 && getpixel(screen, px, py) != w;
+            }
+        return std::to_string(n) + " stray pixels";
+    };
+    const int black = makecol(0, 0, 0), blue = makecol(20, 20, 255);
+    const int colour[5] = {makecol(10, 10, 10), makecol(230, 20, 20), makecol(20, 20, 240), makecol(185, 185, 185),
+                           makecol(230, 20, 20)};
+    std::vector<std::string> seen;
+    int cards = 0;
+    bool maze_due = false, closing_due = true;
+    also = [&](int ms) {
+        if (ms == 2500) {
+            const int card = getpixel(screen, 0, 0);
+            ++cards;
+            seen.push_back("round " + std::to_string(cards) + "'s card: " +
+                           stray([&](int px, int py) { return px < 40 && py < 40 ? card : black; }));
+            maze_due = true;
+        } else if (ms == 95 && maze_due) {
+            maze_due = false;
+            const int round = cards - 1;
+            seen.push_back("round " + std::to_string(cards) + "'s maze: " + stray([&](int px, int py) {
+                               const int cx = px / CELL, cy = py / CELL;
+                               if (std::max(std::abs(cx - x), std::abs(cy - y)) <= 1 ||
+                                   std::max(std::abs(cx - tx), std::abs(cy - ty)) <= 1)
+                                   return -1;  // Vuz and his erase disc
+                               const int code = MAPS[round][cy][cx];
+                               return code == GHOST && round > 0 ? colour[PATH] : colour[code];
+                           }));
+        } else if (ms == 120 && closing_due) {
+            closing_due = false;
+            seen.push_back("the closing screen: " + stray([&](int px, int py) {
+                               if (px >= 290 && px < 290 + 168 && py >= 232 && py < 240) return -1;  // the text
+                               if (px >= 5 * CELL && px <= 6 * CELL && py >= 5 * CELL && py <= 6 * CELL) return -1;
+                               return blue;
+                           }));
+        }
+    };
+    esc_when = [&] { return waits_of(120) >= 1; };
+    EXPECT_EQ(run(tunes), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "round 1's card: 0 stray pixels",
+                        "round 1's maze: 0 stray pixels",
+                        "round 2's card: 0 stray pixels",
+                        "round 2's maze: 0 stray pixels",
+                        "round 3's card: 0 stray pixels",
+                        "round 3's maze: 0 stray pixels",
+                        "the closing screen: 0 stray pixels",
+                    }));
+}
+
+namespace {
+
+void write_file(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// A silent 8-bit mono WAV of n samples.
+std::string silent_wav(int n) {
+    auto u32 = [](unsigned v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    return "RIFF" + u32(36 + n) + "WAVEfmt " + u32(16) + std::string("\x01\x00\x01\x00", 4) + u32(11025) +
+           u32(11025) + std::string("\x01\x00\x08\x00", 4) + "data" + u32(n) + std::string(n, char(128));
+}
+
+}  // namespace
+
+// The program's own loading, in a folder of its files, each told apart from
+// the others: a picture by its colour, a sound by its length.
+class MazeStart : public Maze {
+protected:
+    static constexpr const char* FILES[] = {
+        "images/Title.bmp",     "images/author.bmp",   "images/round1.bmp",  "images/round2.bmp",
+        "images/round3.bmp",    "music/hit_wall.wav",  "music/manger6.wav",  "music/eastjesus.wav",
+        "music/brainstew.wav",  "music/sarajevo.wav",  "music/holiday.wav",
+    };
+    static int mark(const std::string& file) {
+        return int(std::find(std::begin(FILES), std::end(FILES), file) - std::begin(FILES));
+    }
+    static int picture_colour(int m) { return makecol(20 * m, 90, 200); }
+    static int sound_length(int m) { return 100 + m; }
+
+    char was[4096];
+    char dir[32] = "/tmp/maze-start-XXXXXX";
+    Tunes loaded{};
+
+    void SetUp() override {
+        Maze::SetUp();
+        ASSERT_NE(getcwd(was, sizeof was), nullptr);
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        ASSERT_EQ(chdir(dir), 0);
+        ASSERT_EQ(mkdir("images", 0755), 0);
+        ASSERT_EQ(mkdir("music", 0755), 0);
+        for (const std::string f : FILES) {
+            if (f.rfind("images/", 0) == 0) {
+                BITMAP* pic = create_bitmap(8, 8);
+                clear_to_color(pic, picture_colour(mark(f)));
+                ASSERT_EQ(save_bitmap(f.c_str(), pic, nullptr), 0);
+                destroy_bitmap(pic);
+            } else {
+                write_file(f, silent_wav(sound_length(mark(f))));
+            }
+        }
+    }
+    void TearDown() override {
+        for (BITMAP** b : {&tSprite, &aSprite, &oneSprite, &twoSprite, &threeSprite}) {
+            if (*b) destroy_bitmap(*b);
+            *b = nullptr;
+        }
+        for (SAMPLE* s : {hitwall == thump ? nullptr : hitwall, loaded.opening, loaded.round1, loaded.round2,
+                          loaded.round3, loaded.closing})
+            if (s) destroy_sample(s);
+        for (const char* f : FILES) std::remove(f);
+        rmdir("images");
+        rmdir("music");
+        EXPECT_EQ(chdir(was), 0);
+        rmdir(dir);
+        Maze::TearDown();
+    }
+};
+
+TEST_F(MazeStart, LoadsEachFileIntoItsOwnPlace) {
+    loaded = load_files();
+    struct Row {
+        const char* file;
+        BITMAP* picture;
+        SAMPLE* sound;
+    } const rows[] = {
+        {"images/Title.bmp", tSprite, nullptr},      {"images/author.bmp", aSprite, nullptr},
+        {"images/round1.bmp", oneSprite, nullptr},   {"images/round2.bmp", twoSprite, nullptr},
+        {"images/round3.bmp", threeSprite, nullptr}, {"music/hit_wall.wav", nullptr, hitwall},
+        {"music/manger6.wav", nullptr, loaded.opening}, {"music/eastjesus.wav", nullptr, loaded.round1},
+        {"music/brainstew.wav", nullptr, loaded.round2}, {"music/sarajevo.wav", nullptr, loaded.round3},
+        {"music/holiday.wav", nullptr, loaded.closing},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const int m = mark(row.file);
+        if (std::string(row.file).rfind("images/", 0) == 0) {
+            ASSERT_NE(row.picture, nullptr);
+            EXPECT_EQ(getpixel(row.picture, 4, 4), picture_colour(m));
+        } else {
+            ASSERT_NE(row.sound, nullptr);
+            EXPECT_EQ(int(row.sound->len), sound_length(m));
+        }
     }
 }
