@@ -24,25 +24,14 @@
 #include "world2.h"
 #include "world3.h"
 #include "world4.h"
+#include "tobbin_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace tobbin;
 
 namespace {
 
-// A small world of our own, drawn as text like the real ones.
-struct TestWorld {
-    std::vector<int32_t> cells;
-    int w = 0, h = 0, state = 0;
-    world_def def{};
-    explicit TestWorld(const std::vector<std::string>& rows, int limit = 100) {
-        h = int(rows.size());
-        w = int(rows[0].size());
-        for (const auto& r : rows)
-            for (char c : r) cells.push_back(c == '.' ? 0 : c == '#' ? 1 : c - '0');
-        def = world_def{2, cells.data(), w, h, 1, 1, 6, 4, 7, 10, limit, 3, &state};
-    }
-};
+using tobbin_test::TestWorld;
 
 void reset_state() {
     p = player{};
