@@ -1,0 +1,716 @@
+// Tobbin's rules by family: each table holds every member of one family, so
+// that a slip in any one of them (one bot kind, one side, one screen, one
+// sound, one choice) fails its table.
+#include <allegro.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "allegro_headless.h"
+#include "tobbin_fixture.h"
+#include "tobbinlib.h"
+#include "world1.h"
+#include "world2.h"
+#include "world3.h"
+#include "world4.h"
+
+namespace {
+
+using namespace tobbin;
+using namespace tobbin_test;
+
+struct RGB {
+    int r, g, b;
+    int col() const { return makecol(r, g, b); }
+};
+const RGB RED{255, 0, 0}, GREEN{0, 255, 0}, DIM_GREEN{0, 200, 0}, BLUE{0, 0, 255}, BLACK{0, 0, 0},
+    YELLOW{230, 230, 40}, GREY{100, 100, 100};
+
+const world_def* const WORLDS[5] = {nullptr, &world1_def(), &world2_def(), &world3_def(), &world4_def()};
+
+// The whole program's pictures and sounds from a copy of its folder, every
+// wait and sound recorded; each row starts again from the program's start values.
+class Families : public Flow {
+protected:
+    void SetUp() override {
+        Flow::SetUp();
+        load_media();
+        fresh();
+    }
+
+    void fresh() {
+        p = player{};
+        bul = projectile{};
+        for (bot* b : bots) *b = bot{};
+        setup_bots();
+        botc = 0;
+        world = 1;
+        menu = drawmen = 1;
+        mute = -1;
+        scrnh = 480;
+        w1c = w2c = w3c = w4c = 0;
+        wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
+        current = nullptr;
+        mouse_x = mouse_y = mouse_b = 0;
+        release_all();
+        waits.clear();
+        sounds.clear();
+        frames = 0;
+        budget = 200000;
+        script = nullptr;
+        clear_to_color(screen, makecol(0, 0, 0));
+    }
+
+    // Runs a piece of the program; one that never gets where its script leads fails the row.
+    static void runs(const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (Stuck&) {
+            ADD_FAILURE() << "the program never got where the script expected";
+        }
+    }
+
+    static void only_alive(bot* b) {
+        for (bot* o : bots) o->dead = o == b ? 0 : 1;
+    }
+    static void no_bots_near() {
+        for (bot* b : bots) {
+            b->dead = 1;
+            b->x = p.x;  // never left far enough behind to be brought back
+        }
+    }
+
+    // The world's own frame loop with these keys held in each frame and `held`
+    // throughout; after(frame) runs at the end of each. After the last listed
+    // frame the loop is left by the pause's "3. Quit w/o Saving", unless it
+    // ended first.
+    void loop_frames(const world_def& d, const std::vector<std::vector<int>>& keys, int watch,
+                     const std::vector<int>& held, const std::function<void(int)>& after) {
+        int f = 0;
+        auto press_for = [&](int frame) {
+            release_all();
+            for (int k : held) press(k);
+            if (frame < int(keys.size()))
+                for (int k : keys[frame]) press(k);
+            if (frame >= watch) {
+                press(KEY_ENTER);
+                press(KEY_3);
+            }
+        };
+        // With no bot counted a frame ends on 80 ms; 40 is a fireball's burst.
+        EXPECT_EQ(botc, 0);
+        script = [&](int ms) {
+            if (ms != 80) return;
+            if (f < watch) after(f);
+            press_for(++f);
+        };
+        press_for(0);
+        runs([&] { world_loop(d); });
+        script = nullptr;
+        release_all();
+    }
+
+    // World 1's own routine: the first attempt puts the hero at (x, y) with
+    // 1234 points, and its first frame earns him 750 more; Enter is pressed at
+    // the end of every frame (and from the start when asked), and each choice
+    // screen gets the next of `choices`. Returns the routine's result.
+    int play_world1(int x, int y, bool enter_at_once, const std::vector<int>& choices) {
+        int attempt = 0, frame = 0;
+        size_t next = 0;
+        script = [&](int ms) {
+            if (ms == 2000) {
+                release_all();
+                frame = 0;
+                if (++attempt == 1) {
+                    put_hero(x, y);
+                    p.score = 1234;
+                    if (enter_at_once) press(KEY_ENTER);
+                }
+            } else if (ms == 40 || ms == 80) {
+                if (attempt == 1 && ++frame == 1) p.score += 750;
+                release_all();
+                press(KEY_ENTER);
+            } else if (ms == 10 && next < choices.size()) {
+                press(choices[next++]);
+            }
+        };
+        int r = -99;
+        runs([&] { r = world1_init(); });
+        EXPECT_EQ(next, choices.size()) << "not every choice screen was shown";
+        script = nullptr;
+        release_all();
+        return r;
+    }
+
+    // A world's own routine from its start cell, left in its first frame by the
+    // pause's "3. Quit w/o Saving"; at_start runs while the start screen shows.
+    void start_world(const world_def& d, const std::function<void()>& at_start) {
+        put_hero(d.start_x, d.start_y);
+        script = [&](int ms) {
+            if (ms == 2000) at_start();
+            if (ms == 40 || ms == 80) {
+                no_bots_near();
+                press(KEY_ENTER);
+                press(KEY_3);
+            }
+        };
+        runs([&] { world_init(d); });
+        script = nullptr;
+        release_all();
+    }
+
+    // True when (x, y) of `on` shows these pictures drawn in turn over `bg`.
+    static bool cell_shows(BITMAP* on, int x, int y, int bg, std::initializer_list<BITMAP*> layers) {
+        BITMAP* want = create_bitmap(TILE, TILE);
+        clear_to_color(want, bg);
+        for (BITMAP* l : layers) draw_sprite(want, l, 0, 0);
+        bool same = true;
+        for (int j = 0; j < TILE && same; ++j)
+            for (int i = 0; i < TILE && same; ++i) same = getpixel(want, i, j) == getpixel(on, x + i, y + j);
+        destroy_bitmap(want);
+        return same;
+    }
+};
+
+// Each bot alone: its kind's points, by the fireball and by being stood on,
+// and its kind's two walk pictures.
+TEST_F(Families, EachBotScoresAndShowsItsOwnKind) {
+    struct Case {
+        bot* b;
+        const char* name;
+        int points;
+        BITMAP** first;   // drawn before the screen is shown
+        BITMAP** second;  // drawn over it afterwards
+    } cases[] = {
+        {&g1, "g1", 750, &gm1, &gm2},  {&g2, "g2", 750, &gm1, &gm2},  {&g3, "g3", 750, &gm1, &gm2},
+        {&t1, "t1", 1500, &tt2, &tt1}, {&t2, "t2", 1500, &tt2, &tt1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool fireball : {true, false}) {
+            SCOPED_TRACE(fireball ? "by the fireball" : "stood on");
+            fresh();
+            only_alive(c.b);
+            p.x = 4;
+            p.y = 3;
+            p.score = 100;
+            c.b->x = fireball ? 6 : 4;
+            c.b->y = fireball ? 3 : 4;
+            if (fireball) {
+                bul.shot = 1;
+                bul.x = 6;
+                bul.y = 3;
+                bul.dir = 2;
+            }
+            check_kill();
+            EXPECT_EQ(c.b->dead, 1);
+            EXPECT_EQ(p.score, 100 + c.points);
+        }
+
+        fresh();
+        only_alive(c.b);
+        c.b->dir = 1;
+        c.b->dx = 3;
+        c.b->dy = 2;
+        const int bg = makecol(10, 20, 30);
+        clear_to_color(buffer, bg);
+        ASSERT_TRUE(*c.first && *c.second);
+        draw_bots();
+        EXPECT_TRUE(cell_shows(screen, 3 * TILE, 2 * TILE, bg, {*c.first})) << "first picture";
+        EXPECT_TRUE(cell_shows(buffer, 3 * TILE, 2 * TILE, bg, {*c.first, *c.second})) << "second picture";
+    }
+}
+
+// The fireball in the world's own frame loop while M is held, tapped or held
+// again: one throw while one flies, a new one as soon as it has ended.
+TEST_F(Families, TheFireballUnderHeldKeys) {
+    const int M = KEY_M, R = KEY_RIGHT;
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        int hero_x, dir;
+        std::vector<std::vector<int>> keys;     // held in each frame
+        std::vector<std::array<int, 2>> ball;  // its column and flight after each frame
+        int throws;
+    } cases[] = {
+        {"M held: one throw, one cell a frame", {"............", "############"}, 2, 2,
+         {{M}, {M}, {M}, {M}}, {{3, 1}, {4, 1}, {5, 1}, {6, 1}}, 1},
+        {"M held facing left", {"............", "############"}, 8, 1,
+         {{M}, {M}, {M}}, {{7, 1}, {6, 1}, {5, 1}}, 1},
+        {"M tapped: it flies on alone", {"............", "############"}, 2, 2,
+         {{M}, {}, {}}, {{3, 1}, {4, 1}, {5, 1}}, 1},
+        {"M let go and held again in flight: no second throw", {"............", "############"}, 2, 2,
+         {{M}, {}, {M}, {M}}, {{3, 1}, {4, 1}, {5, 1}, {6, 1}}, 1},
+        {"M held as it bursts: a new throw the next frame", {"....#.......", "############"}, 1, 2,
+         {{M}, {M}, {M}, {M}}, {{2, 1}, {3, 1}, {3, 0}, {2, 1}}, 2},
+        {"M held while walking: he keeps pace with it", {"............", "############"}, 2, 2,
+         {{M, R}, {M, R}, {M, R}}, {{4, 1}, {5, 1}, {6, 1}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        mute = 1;
+        TestWorld tw(c.rows);
+        put_hero(c.hero_x, 0, c.dir);
+        no_bots_near();
+        std::vector<std::array<int, 2>> got;
+        loop_frames(tw.def, c.keys, int(c.ball.size()), {}, [&](int) { got.push_back({bul.x, bul.shot}); });
+        EXPECT_EQ(got, c.ball);
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "play fball"), c.throws);
+    }
+}
+
+// What lands in the save file for each choice of the retry and pause screens
+// in world 1: the file before holds another game, which only a save replaces.
+TEST_F(Families, WhatEachChoiceOfTheRetryAndPauseScreensSaves) {
+    const std::string before = "20\n1033\n755\n16\n3029\n";  // world 1 at (29, 16) facing left, 1000 points
+    const int DIES_X = 45, DIES_Y = 19;                    // falls onto the spikes of row 20
+    const int STANDS_X = 29, STANDS_Y = 16;
+    struct Case {
+        const char* what;
+        int x, y;
+        bool enter_at_once;
+        std::vector<int> choices;  // the key given at each choice screen in turn
+        bool saves;
+        Save want;
+    } cases[] = {
+        {"retry, 2.Save and Quit: the checkpoint behind him and the attempt's first score", DIES_X, DIES_Y,
+         false, {KEY_2}, true, {1, 36, 17, 2, 1234}},
+        {"retry, 3.Quit w/o Saving", DIES_X, DIES_Y, false, {KEY_3}, false, {}},
+        {"retry, 1.Retry, then the pause's quit", DIES_X, DIES_Y, false, {KEY_1, KEY_3}, false, {}},
+        {"pause, 2. Save and Quit: where he stands, with his points", STANDS_X, STANDS_Y, false, {KEY_2},
+         true, {1, 29, 16, 2, 1984}},
+        {"pause, 3. Quit w/o Saving", STANDS_X, STANDS_Y, false, {KEY_3}, false, {}},
+        {"pause, 1. Continue, then quit", STANDS_X, STANDS_Y, false, {KEY_1, KEY_3}, false, {}},
+        {"pause in the frame he dies, 2. Save and Quit: the cell he died on", DIES_X, DIES_Y, true, {KEY_2},
+         true, {1, 45, 20, 2, 1984}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        std::ofstream("Settings/savegame.svg") << before;
+        EXPECT_EQ(play_world1(c.x, c.y, c.enter_at_once, c.choices), 5);
+        if (c.saves)
+            EXPECT_EQ(saved(save_text()), c.want);
+        else
+            EXPECT_EQ(save_text(), before);
+    }
+}
+
+// The bots' walking and falling, frame by frame, and where a bot left behind
+// comes back. Frames are the walking steps then gravity, as the world loop
+// runs them; the hero stands still on his floor.
+TEST_F(Families, TheBotsMotion) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        int hx, hy;
+        bot* b;
+        int bx, by, dir, attack;
+        std::vector<std::array<int, 4>> trace;  // x, y, dir, attack after each frame; one entry for a bring-back
+        bool bring_back;
+    } cases[] = {
+        {"over a gap it falls a row a frame, then rests and patrols on the floor",
+         {"..........", "..........", "..........", "..........", "##########"}, 0, 3, &g1, 5, 0, 1, 0,
+         {{5, 1, 2, 0}, {5, 2, 1, 0}, {5, 3, 2, 0}, {6, 3, 2, 0}, {7, 3, 2, 0}}, false},
+        {"patrols to each end of its platform and turns",
+         {"..........", "..####....", "..........", "##########"}, 9, 2, &t2, 3, 0, 1, 0,
+         {{2, 0, 1, 0}, {2, 0, 2, 0}, {3, 0, 2, 0}, {4, 0, 2, 0}, {5, 0, 2, 0}, {5, 0, 1, 0}}, false},
+        {"chases from three columns right of the hero, not four",
+         {"..........", "##########"}, 2, 0, &g2, 7, 0, 1, 0, {{6, 0, 1, 0}, {5, 0, 1, 1}, {4, 0, 1, 1}}, false},
+        {"chases from three columns left of the hero, not four",
+         {"..........", "##########"}, 7, 0, &t1, 2, 0, 2, 0, {{3, 0, 2, 0}, {4, 0, 2, 1}, {5, 0, 2, 1}}, false},
+        {"a chaser walks off its platform toward the hero and falls",
+         {"..........", "....######", "..........", "##########"}, 1, 2, &g3, 4, 0, 1, 1,
+         {{3, 1, 1, 1}, {2, 2, 1, 1}, {1, 2, 1, 1}}, false},
+        {"g1 brought back", {"..", "##"}, 40, 20, &g1, 20, 5, 2, 1, {{48, 12, 1, 0}}, true},
+        {"g2 brought back", {"..", "##"}, 40, 20, &g2, 20, 5, 2, 1, {{55, 12, 1, 0}}, true},
+        {"g3 brought back", {"..", "##"}, 40, 20, &g3, 20, 5, 2, 1, {{70, 12, 1, 0}}, true},
+        {"t1 brought back", {"..", "##"}, 40, 20, &t1, 20, 5, 2, 1, {{62, 12, 1, 0}}, true},
+        {"t2 brought back", {"..", "##"}, 40, 20, &t2, 20, 5, 2, 1, {{75, 12, 1, 0}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        TestWorld tw(c.rows);
+        current = &tw.def;
+        only_alive(c.b);
+        put_hero(c.hx, c.hy);
+        bot& b = *c.b;
+        b.x = c.bx;
+        b.y = c.by;
+        b.dir = c.dir;
+        b.attack = c.attack;
+        std::vector<std::array<int, 4>> got;
+        if (c.bring_back) {
+            b.dead = 1;
+            b.check_respawn();
+            EXPECT_EQ(b.dead, 0);
+            got.push_back({b.x, b.y, b.dir, b.attack});
+        } else {
+            for (size_t f = 0; f < c.trace.size(); ++f) {
+                for (bot* o : bots) o->move(tw.def);
+                gravity(tw.def);
+                got.push_back({b.x, b.y, b.dir, b.attack});
+            }
+            EXPECT_EQ(p.x, c.hx);
+            EXPECT_EQ(p.y, c.hy);
+        }
+        EXPECT_EQ(got, c.trace);
+    }
+}
+
+// The world loop's own order, told by what one frame can show: who moves
+// first, whether a fall is judged in the frame it lands, which of death and
+// win wins, where the pause comes, and when the walk pictures are shown.
+TEST_F(Families, TheWorldLoopTestsInItsOrder) {
+    const std::vector<std::string> floor = {"..........", "##########"};
+    const std::vector<std::string> spike = {"...", "...", ".3.", "###"};
+    const std::vector<std::string> finish = {"......", "......", ".588..", "###..."};
+    const std::vector<std::string> sky = {"...", "...", "...", "...", "...", "...", "###"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        int hx, hy;
+        bool bot;  // a chasing g1 at (bx, by) facing left
+        int bx, by;
+        std::vector<std::vector<int>> keys;
+        std::vector<int> held;
+        int watch;
+        std::vector<int> rows_by_frame;  // the hero's row after each frame the loop ran
+        int end_state, dead;
+        std::vector<std::vector<int>> frame_waits;  // checked when given
+    } cases[] = {
+        {"death and win in one frame: won", finish, 1, 2, true, 1, 2, {}, {KEY_3}, 3, {2}, 3, 0, {}},
+        {"a fall onto spikes is a death in the frame he lands", spike, 1, 1, false, 0, 0, {}, {KEY_3}, 3, {2}, -1,
+         1, {}},
+        {"a fall onto the finish is won in the frame he lands", finish, 1, 1, false, 0, 0, {}, {KEY_3}, 3, {2}, 3,
+         0, {}},
+        {"a bot's step onto him is a death in that frame", floor, 2, 0, true, 3, 0, {}, {KEY_3}, 3, {0}, -1, 1, {}},
+        {"he walks before the bots: into a bot's cell is a death", floor, 2, 0, true, 3, 0, {{KEY_RIGHT}}, {KEY_3},
+         3, {0}, -1, 1, {}},
+        {"a jump rises three rows, holds a frame, then falls", sky, 1, 5, false, 0, 0, {{KEY_SPACE}}, {}, 8,
+         {4, 3, 2, 2, 3, 4, 5, 5}, -1, 0, {}},
+        {"the walk pictures show in the frame of a walk key only", floor, 2, 0, false, 0, 0, {{KEY_RIGHT}, {}},
+         {}, 2, {0, 0}, -1, 0, {{20, 20, 80}, {80}}},
+        {"Enter in the frame he dies: the pause, not the retry screen", spike, 1, 1, false, 0, 0, {{KEY_ENTER}},
+         {KEY_3}, 3, {2}, -1, 0, {}},
+        {"Enter in the frame he wins: Continue, and the next frame wins", finish, 1, 2, false, 0, 0,
+         {{KEY_ENTER, KEY_1}}, {}, 3, {2, 2}, 3, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        TestWorld tw(c.rows);
+        put_hero(c.hx, c.hy);
+        no_bots_near();
+        if (c.bot) {
+            g1.dead = 0;
+            g1.x = c.bx;
+            g1.y = c.by;
+            g1.dir = 1;
+            g1.attack = 1;
+        }
+        std::vector<int> got;
+        std::vector<std::vector<int>> got_waits;
+        size_t from = 0;
+        loop_frames(tw.def, c.keys, c.watch, c.held, [&](int) {
+            got.push_back(p.y);
+            got_waits.emplace_back(waits.begin() + from, waits.end());
+            from = waits.size();
+        });
+        EXPECT_EQ(got, c.rows_by_frame);
+        EXPECT_EQ(tw.state, c.end_state);
+        EXPECT_EQ(p.dead, c.dead);
+        if (!c.frame_waits.empty()) {
+            EXPECT_EQ(got_waits, c.frame_waits);
+        }
+    }
+}
+
+// Every sound cue, played only while the sound is on and stopped either way,
+// and the menu's sound switch in both directions.
+TEST_F(Families, EverySoundCueAndTheSoundSwitch) {
+    TestWorld tw({
+        ".#......",
+        "........",
+        "...#....",
+        "########",
+    });
+    auto win = [](int n) {
+        return [n] {
+            const int fx[5] = {0, 70, 116, 152, 24}, fy[5] = {0, 13, 22, 25, 24};
+            put_hero(fx[n], fy[n]);
+            check_win(*WORLDS[n]);
+        };
+    };
+    auto start = [this](int n) {
+        return [this, n] { start_world(*WORLDS[n], [] {}); };
+    };
+    struct Case {
+        const char* what;
+        int only_from;  // 0: with the sound on and off; 1 or -1: only from that setting
+        std::function<void()> act;
+        std::vector<std::string> heard;  // with the sound on, or from `only_from`
+        int mute_after;                  // 0: unchanged
+    } cases[] = {
+        {"jump", 0, [&] { put_hero(5, 2); press(KEY_SPACE); move_hero(tw.def); }, {"play jump"}, 0},
+        {"bump under a brick", 0, [&] { put_hero(1, 1); p.jump = 1; p.ty = 1; jump_step(tw.def); }, {"play ouch"}, 0},
+        {"throw", 0, [&] { put_hero(5, 2); press(KEY_M); move_hero(tw.def); }, {"play fball"}, 0},
+        {"fireball on a brick", 0,
+         [&] {
+             bul.shot = 1, bul.x = 2, bul.y = 2, bul.dir = 2;
+             bul.update(tw.def);
+         },
+         {"play fbhw"}, 0},
+        {"fireball on a bot", 0,
+         [&] {
+             only_alive(&g2);
+             g2.x = bul.x = 5;
+             g2.y = bul.y = 2;
+             bul.shot = 1;
+             bul.dir = 1;
+             check_kill();
+         },
+         {"play fbhw", "play bkill"}, 0},
+        {"stood on a bot", 0,
+         [&] {
+             only_alive(&t1);
+             put_hero(5, 1);
+             t1.x = 5;
+             t1.y = 2;
+             check_kill();
+         },
+         {"play bkill"}, 0},
+        {"a bot fallen below the map", 0, [&] { only_alive(&g3); g3.y = 46; g3.kill(); }, {"play bkill"}, 0},
+        {"world 1 won", 0, win(1), {"play wl"}, 0},
+        {"world 2 won", 0, win(2), {"play wl"}, 0},
+        {"world 3 won", 0, win(3), {"stop gback", "play wl"}, 0},
+        {"world 4 won", 0, win(4), {"stop gback", "loop wback"}, 0},
+        {"world 1 starts", 0, start(1), {"loop gback", "stop gback"}, 0},
+        {"world 2 starts", 0, start(2), {"stop gback", "loop gback", "stop gback"}, 0},
+        {"world 3 starts", 0, start(3), {"stop gback", "loop gback", "stop gback"}, 0},
+        {"world 4 starts", 0, start(4), {"stop gback", "loop gback", "stop gback"}, 0},
+        {"death", 0, [&] { press(KEY_1); retry_screen(); }, {"stop gback", "play die", "play die2"}, 0},
+        {"pause, 1. Continue", 0, [&] { press(KEY_1); tobbin::pause(); }, {}, 0},
+        {"pause, 2. Save and Quit", 0, [&] { press(KEY_2); tobbin::pause(); }, {"stop gback"}, 0},
+        {"pause, 3. Quit w/o Saving", 0, [&] { press(KEY_3); tobbin::pause(); }, {"stop gback"}, 0},
+        {"the winner page's Esc", 0, [&] { press(KEY_ESC); winner(); }, {"stop wback"}, 0},
+        {"the menu", 0,
+         [&] {
+             sound(mute == 1);
+             script = [](int ms) {
+                 if (ms == 50) quit();
+             };
+             EXPECT_EQ(play(), 0);
+         },
+         {"stop wback", "stop gback", "stop mback", "loop mback", "stop mback"}, 0},
+        {"the switch turns the sound off", 1, [&] { hold_mouse(360, 420); main_menu(); }, {"stop mback"}, -1},
+        {"the switch turns the sound on", -1, [&] { hold_mouse(360, 420); main_menu(); }, {"loop mback"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int setting : {1, -1}) {
+            if (c.only_from != 0 && setting != c.only_from) continue;
+            SCOPED_TRACE(setting == 1 ? "sound on" : "sound off");
+            fresh();
+            for (bot* b : bots) b->dead = 1;
+            mute = setting;
+            runs(c.act);
+            std::vector<std::string> want = c.heard;
+            if (c.only_from == 0 && setting != 1)
+                want.erase(std::remove_if(want.begin(), want.end(),
+                                          [](const std::string& s) { return s.rfind("stop ", 0) != 0; }),
+                           want.end());
+            EXPECT_EQ(sounds, want);
+            EXPECT_EQ(mute, c.mute_after != 0 ? c.mute_after : setting);
+        }
+    }
+}
+
+// A save file written by hand, not by the code under test: each value comes
+// back as it was meant, is written back the same way, and Continue starts
+// the world there.
+TEST_F(Families, AFixedSaveTextLoadsBackTheSameGame) {
+    struct Case {
+        const char* text;
+        Save want;
+    } cases[] = {
+        {"20\n1033\n755\n16\n3029\n", {1, 29, 16, 1, 1000}},
+        {"27\n1417\n611\n21\n37064\n", {2, 125, 0, 2, 12345}},
+        {"34\n1217\n782\n21\n264029\n", {3, 75, 19, 2, 88000}},
+        {"41\n1065\n764\n16\n29\n", {4, 37, 17, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        fresh();
+        std::ofstream("Settings/savegame.svg") << c.text << "abcdefgh ijkl\n";
+        load_save();
+        EXPECT_EQ((Save{world, p.x, p.y, p.dir, p.score}), c.want);
+        EXPECT_EQ(save_faults(), 0u);
+        make_save();
+        EXPECT_EQ(save_text().substr(0, std::string(c.text).size()), c.text);
+
+        fresh();
+        std::ofstream("Settings/savegame.svg") << c.text;
+        bool left = false;
+        Save at_start{};
+        script = [&](int ms) {
+            if (ms == 50 && menu == 1) {
+                if (!left)
+                    continue_game();
+                else
+                    quit();
+            } else if (ms == 2000) {
+                lift_mouse();
+                at_start = Save{world, p.x, p.y, p.dir, p.score};
+            } else if (ms == 40 || ms == 80) {
+                press(KEY_ENTER);
+                press(KEY_3);
+                left = true;
+            }
+        };
+        EXPECT_EQ(play(), 0);
+        EXPECT_EQ(at_start, c.want);
+    }
+}
+
+// Every page that hands back to the menu has it drawn again.
+TEST_F(Families, EveryPageBackToTheMenuRedrawsIt) {
+    struct Case {
+        const char* what;
+        int start_mute;
+        std::function<void()> act;
+    } cases[] = {
+        {"instructions, Back", -1,
+         [&] {
+             script = [](int ms) {
+                 if (ms == 10) hold_mouse(450, 430);
+             };
+             hold_mouse(360, 260);
+             main_menu();
+         }},
+        {"credits", -1,
+         [&] {
+             script = [](int) { lift_mouse(); };
+             hold_mouse(360, 340);
+             main_menu();
+         }},
+        {"the switch, to off", 1, [&] { hold_mouse(360, 420); main_menu(); }},
+        {"the switch, to on", -1, [&] { hold_mouse(360, 420); main_menu(); }},
+        {"a world left from the pause with its save", -1, [&] { play_world1(29, 16, false, {KEY_2}); }},
+        {"a world left from the pause without", -1, [&] { play_world1(29, 16, false, {KEY_3}); }},
+        {"a world left from the retry screen with its save", -1, [&] { play_world1(45, 19, false, {KEY_2}); }},
+        {"a world left from the retry screen without", -1, [&] { play_world1(45, 19, false, {KEY_3}); }},
+        {"the winner page", -1, [&] { press(KEY_ESC); winner(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        mute = c.start_mute;
+        drawmen = 0;  // the menu was drawn before the page was opened
+        runs(c.act);
+        script = nullptr;
+        lift_mouse();
+        release_all();
+        mendraw();
+        EXPECT_EQ(drawmen, 0);
+        EXPECT_TRUE(pixel_is(200, 20, YELLOW.r, YELLOW.g, YELLOW.b));
+        EXPECT_TRUE(bc_test::shows_text("New Game", 320, 165, RED.col(), GREEN.col()));
+        if (mute == 1)
+            EXPECT_TRUE(bc_test::shows_text("Mute", 350, 405, RED.col(), GREY.col()));
+        else
+            EXPECT_TRUE(bc_test::shows_text("unMute", 340, 405, RED.col(), GREY.col()));
+    }
+}
+
+// What each screen writes for its situation: which world, death or pause,
+// the sound switch's state.
+TEST_F(Families, EachScreenNamesItsSituation) {
+    auto paused_in = [](int n) {
+        return [n](const std::function<void()>& look) {
+            world = n;
+            press(KEY_1);
+            tobbin::pause();
+            look();
+        };
+    };
+    auto died_in = [](int n) {
+        return [n](const std::function<void()>& look) {
+            world = n;
+            press(KEY_1);
+            retry_screen();
+            look();
+        };
+    };
+    auto starting = [this](int n) {
+        return [this, n](const std::function<void()>& look) { start_world(*WORLDS[n], look); };
+    };
+    auto menu_with = [](int setting) {
+        return [setting](const std::function<void()>& look) {
+            mute = setting;
+            mendraw();
+            look();
+        };
+    };
+    struct Case {
+        const char* text;
+        int x, y;
+        RGB fg, bg;
+        std::function<void(const std::function<void()>& look)> show;  // calls look while the screen shows
+    } cases[] = {
+        {"World 1", 320, 245, RED, BLACK, starting(1)},
+        {"World 2", 320, 245, RED, BLACK, starting(2)},
+        {"World 3", 320, 245, RED, BLACK, starting(3)},
+        {"World 4 (designed by Saphine Vantrell)", 320, 245, RED, BLACK, starting(4)},
+        {"World 1", 300, 20, BLUE, YELLOW, paused_in(1)},
+        {"World 2", 300, 20, BLUE, YELLOW, paused_in(2)},
+        {"World 3", 300, 20, BLUE, YELLOW, paused_in(3)},
+        {"World 4", 300, 20, BLUE, YELLOW, paused_in(4)},
+        {"PAUSED", 280, 305, RED, YELLOW, paused_in(2)},
+        {"World 1", 280, 30, DIM_GREEN, BLACK, died_in(1)},
+        {"World 2", 280, 30, DIM_GREEN, BLACK, died_in(2)},
+        {"World 3", 280, 30, DIM_GREEN, BLACK, died_in(3)},
+        {"World 4", 280, 30, DIM_GREEN, BLACK, died_in(4)},
+        {"YOU DIED!!", 200, 105, RED, BLACK, died_in(3)},
+        {"Mute", 350, 405, RED, GREY, menu_with(1)},
+        {"unMute", 340, 405, RED, GREY, menu_with(-1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        fresh();
+        bool shown = false;
+        runs([&] { c.show([&] { shown = bc_test::shows_text(c.text, c.x, c.y, c.fg.col(), c.bg.col()); }); });
+        EXPECT_TRUE(shown) << "at " << c.x << "," << c.y;
+    }
+}
+
+// Each score display shows the score itself, not the attempt's first score
+// or the world.
+TEST_F(Families, EachScoreDisplayShowsTheScore) {
+    struct Case {
+        const char* what;
+        int score, x, y;
+        RGB bg;
+        std::function<void()> show;
+    } cases[] = {
+        {"pause", 1984, 80, 306, BLACK, [] { press(KEY_1); tobbin::pause(); }},
+        {"retry screen", 20750, 250, 150, BLACK, [] { press(KEY_1); retry_screen(); }},
+        {"winner page", 37000, 400, 200, BLACK, [] { press(KEY_ESC); winner(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        world = 3;
+        p.score = c.score;
+        p.tscore = 1234;
+        runs(c.show);
+        EXPECT_TRUE(bc_test::shows_text(std::to_string(c.score).c_str(), c.x, c.y, RED.col(), c.bg.col()));
+    }
+}
+
+}  // namespace
