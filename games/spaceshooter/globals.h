@@ -55,6 +55,9 @@ extern void (*stop_clock)(void (*tick)());
 // files; main_loop then runs menu and games until Quit and returns 0.
 int run();
 bool start_up();
+// The library, its devices and the 640 x 480 screen, which start_up opens
+// first; headless tests put their own in its place.
+extern bool (*open_devices)();
 int main_loop();
 bool load_media();
 void main_menu();

@@ -288,7 +288,9 @@ void instructions() {
         wait_ms(10);
 }
 
-bool start_up() {
+namespace {
+
+bool open_allegro() {
     if (allegro_init() != 0) {
         std::fprintf(stderr, "Corvahl: cannot start Allegro (is there a display?)\n");
         return false;
@@ -302,6 +304,15 @@ bool start_up() {
         std::fprintf(stderr, "Corvahl: cannot open a 640x480 screen: %s\n", allegro_error);
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool (*open_devices)() = open_allegro;
+
+bool start_up() {
+    if (!open_devices()) return false;
     if (!load_media()) {
         std::fprintf(stderr, "Corvahl: out of memory for the back buffers\n");
         return false;

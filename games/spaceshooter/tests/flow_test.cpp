@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "globals.h"
@@ -55,12 +58,34 @@ int grey() { return makecol(60, 60, 60); }
 class Flow;
 Flow* flow = nullptr;  // the seams are plain function pointers
 
+// The program's state as its own start-up leaves it, taken once, before
+// any test has run a step: every test begins from it.
+struct start_state {
+    int drawmen, menu, fps, tsecs, secs, mute, mode, botc, kb, te, cycles, secs1, secs2, exec_loop;
+    bool con, ovom;
+    playership p1, p2;
+    size_t things;  // bots, shots, particles and stars
+};
+start_state at_start;
+
+start_state take_state() {
+    return {drawmen, menu, fps, tsecs, secs, mute, mode, botc, kb, te, cycles, secs1, secs2, exec_loop, con, ovom,
+            p1, p2, bots.size() + las.size() + parts.size() + p1_stars.size() + p2_stars.size()};
+}
+
 class Flow : public bc_test::AllegroHeadless {
 protected:
     void SetUp() override {
         AllegroHeadless::SetUp();
         if (!buffer) {
-            ASSERT_TRUE(load_media());  // no files here: every picture stays null
+            // The headless fixture has opened the library and its screen.
+            // No files here: every picture stays null.
+            bool (*devices)() = open_devices;
+            open_devices = [] { return true; };
+            const bool started = start_up();
+            open_devices = devices;
+            ASSERT_TRUE(started);
+            at_start = take_state();
         }
         flow = this;
         saved = {sfx, stop_sfx, start_clock, stop_clock, wait_ms};
@@ -92,16 +117,25 @@ protected:
 
     // The program as start-up leaves it, and a test that has not begun.
     void reset() {
-        drawmen = menu = fps = tsecs = 1;
-        secs = 1;
-        con = true;
-        mute = 1;
-        mode = 0;
-        ovom = false;
-        botc = kb = te = cycles = 0;
-        secs1 = secs2 = exec_loop = 0;
-        p1 = playership();
-        p2 = playership();
+        const start_state& s = at_start;
+        drawmen = s.drawmen;
+        menu = s.menu;
+        fps = s.fps;
+        tsecs = s.tsecs;
+        secs = s.secs;
+        mute = s.mute;
+        mode = s.mode;
+        botc = s.botc;
+        kb = s.kb;
+        te = s.te;
+        cycles = s.cycles;
+        secs1 = s.secs1;
+        secs2 = s.secs2;
+        exec_loop = s.exec_loop;
+        con = s.con;
+        ovom = s.ovom;
+        p1 = s.p1;
+        p2 = s.p2;
         bots.clear();
         las.clear();
         parts.clear();
@@ -173,6 +207,13 @@ protected:
         int n = 0;
         for (const char* s : log) n += name == s;
         return n;
+    }
+
+    // The period a clock runs at, 0 while it is stopped.
+    int period_of(void (*tick)()) const {
+        for (const fake_clock& c : clocks)
+            if (c.tick == tick) return c.period;
+        return 0;
     }
 
     std::vector<act> plan;
@@ -530,6 +571,642 @@ TEST_F(Flow, CreditsRiseHaltOnTheirLastLineAndGiveBackTheMenu) {
     EXPECT_EQ(credits_ms, 1200 * 15 + 2500);  // rows 480 to -719, one at a time
     EXPECT_EQ(menu_music_stops, 0) << "the menu music plays on through the credits";
     EXPECT_EQ(seen, (std::vector<scene>{scene::menu, scene::credits, scene::menu}));
+}
+
+
+// ---- families: every member of each of the rules below has a row
+
+// The menu's other buttons and the help page's way back.
+const int INSTRUCTIONS[2] = {360, 260}, BACK[2] = {560, 430};
+
+int blue() { return makecol(0, 0, 255); }
+int yellow() { return makecol(223, 238, 45); }
+int gold() { return makecol(230, 230, 40); }
+
+// A text and where and how a screen shows it (or must not show it).
+struct text_at {
+    std::string text;
+    int x, y, fg, bg;
+    bool shown = true;
+};
+
+// The texts of `want` that the screen does not show as said, one a line.
+std::string texts_amiss(const std::vector<text_at>& want) {
+    std::string out;
+    for (const text_at& t : want)
+        if (bc_test::shows_text(t.text.c_str(), t.x, t.y, t.fg, t.bg) != t.shown)
+            out += (t.shown ? "missing \"" : "unwanted \"") + t.text + "\" at " + std::to_string(t.x) + "," +
+                   std::to_string(t.y) + "\n";
+    return out;
+}
+
+// The menu as mendraw leaves it, its sound button saying what a click does.
+std::vector<text_at> menu_texts() {
+    const int grey100 = makecol(100, 100, 100);
+    return {{"1-Player Game", 305, 55, blue(), red()},   {"2-Player Game", 305, 165, red(), green()},
+            {"P. vs P.", 485, 165, red(), green()},       {"Instructions", 310, 245, blue(), red()},
+            {"Credits", 340, 325, blue(), red()},         {"Quit", 50, 30, black(), makecol(200, 0, 0)},
+            {"Mute", 350, 405, red(), grey100, mute == 1}, {"unMute", 340, 405, red(), grey100, mute != 1}};
+}
+
+TEST_F(Flow, StartUpLeavesTheMenuDueWithTheSoundOn) {
+    // at_start was taken right after the program's own start_up.
+    const start_state& s = at_start;
+    struct Row {
+        const char* what;
+        long value, want;
+    } rows[] = {
+        {"sound on", s.mute, 1},
+        {"menu to be drawn", s.drawmen, 1},
+        {"menu running", s.menu, 1},
+        {"frame rate shown", s.fps, 1},
+        {"last rate count", s.tsecs, 1},
+        {"game seconds", s.secs, 1},
+        {"game goes on", s.con, 1},
+        {"no mode yet", s.mode, 0},
+        {"not a duel", s.ovom, 0},
+        {"bots alive", s.botc, 0},
+        {"bots killed", s.kb, 0},
+        {"player 1 survived", s.secs1, 0},
+        {"player 2 survived", s.secs2, 0},
+        {"logic clock", s.exec_loop, 0},
+        {"last tick", s.te, 0},
+        {"ticks counted", s.cycles, 0},
+        {"player 1 never placed", s.p1.x, 0},
+        {"nothing in the lists", long(s.things), 0},
+        {"back buffer width", buffer ? buffer->w : 0, 640},
+        {"back buffer height", buffer ? buffer->h : 0, 480},
+        {"credits page width", credscrn ? credscrn->w : 0, 640},
+        {"credits page height", credscrn ? credscrn->h : 0, 720},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.value, r.want) << r.what;
+}
+
+// Each clock, told by the counter it raises: over a stretch of the program,
+// the clocks whose counters moved, each at its own pace and each installed
+// with its own period.
+TEST_F(Flow, EachClockRunsAndStopsWithItsGameItsPauseAndItsPlayer) {
+    struct stretch {
+        const char* name;
+        const char* running;
+    };
+    struct Row {
+        const char* name;
+        const int* button;
+        std::vector<int> downs;  // the players shot down, in turn
+        bool quit_in_pause;
+        std::vector<stretch> want;
+    };
+    const char* all2 = "timer logic p1 p2";
+    const Row rows[] = {
+        {"one player", ONE_PLAYER, {1}, false,
+         {{"play", "timer logic p1"}, {"pause", "timer logic"}, {"continued", "timer logic p1"},
+          {"end page", "timer logic"}, {"menu", "timer logic"}}},
+        {"two players, player 2 down first", TWO_PLAYERS, {2, 1}, false,
+         {{"play", all2}, {"pause", "timer logic"}, {"continued", all2}, {"one down", "timer logic p1"},
+          {"end page", "timer logic"}, {"menu", "timer logic"}}},
+        {"two players, player 1 down first", TWO_PLAYERS, {1, 2}, false,
+         {{"play", all2}, {"one down", "timer logic p2"}, {"end page", "timer logic"}}},
+        {"two players, quit in the pause", TWO_PLAYERS, {}, true,
+         {{"play", all2}, {"pause", "timer logic"}, {"end page", "timer logic"}, {"menu", "timer logic"}}},
+        {"duel won by player 1", DUEL, {2}, false,
+         {{"play", all2}, {"pause", "timer logic"}, {"continued", all2}, {"end page", "timer logic p1"},
+          {"menu", "timer logic p1"}}},
+        {"duel won by player 2", DUEL, {1}, false,
+         {{"play", all2}, {"continued", all2}, {"end page", "timer logic p2"}}},
+    };
+    struct sample {
+        long ms;
+        int secs, exec, s1, s2;
+        int periods[4];
+    };
+    void (*const ticks[4])() = {inc_timer, inc_exec, inc_ptim1, inc_ptim2};
+    // Two seconds tell a clock of one second from one of half a second.
+    const int span = 2000;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        reset();
+        std::map<std::string, sample> at;
+        auto take = [&](const std::string& name) {
+            at[name] = {now_ms, secs, exec_loop, secs1, secs2, {}};
+            for (int i = 0; i < 4; ++i) at[name].periods[i] = period_of(ticks[i]);
+        };
+        auto down = [](int p) {
+            playership& s = p == 1 ? p1 : p2;
+            s.health = 0;
+            s.htim = 5;
+        };
+        plan = {{scene::menu, 0, [&] { click(r.button[0], r.button[1]); }},
+                {scene::play, 0, [&] { take("play"); }},
+                {scene::play, span, [&] { take("/play"); hold(KEY_ENTER); }},
+                {scene::pause, 0, [&] { take("pause"); }},
+                {scene::pause, span, [&] { take("/pause"); hold(r.quit_in_pause ? KEY_2 : KEY_1); }}};
+        if (!r.quit_in_pause) {
+            plan.push_back({scene::play, 0, [&] { take("continued"); }});
+            plan.push_back({scene::play, span, [&] { take("/continued"); down(r.downs[0]); }});
+        }
+        if (r.downs.size() > 1) {
+            plan.push_back({scene::play, 100, [&] { take("one down"); }});
+            plan.push_back({scene::play, span, [&] { take("/one down"); down(r.downs[1]); }});
+        }
+        plan.push_back({scene::end_page, 0, [&] { take("end page"); }});
+        plan.push_back({scene::end_page, span, [&] { take("/end page"); hold(KEY_ESC); }});
+        plan.push_back({scene::menu, 0, [&] { take("menu"); }});
+        plan.push_back({scene::menu, span, [&] { take("/menu"); click(QUIT[0], QUIT[1]); }});
+        run_program();
+        for (const stretch& w : r.want) {
+            ASSERT_TRUE(at.count(w.name) && at.count(std::string("/") + w.name)) << w.name;
+            const sample &a = at[w.name], &b = at[std::string("/") + w.name];
+            const long len = b.ms - a.ms;
+            struct {
+                const char* name;
+                int moved, period;
+            } clocks[] = {{"timer", b.secs - a.secs, 1000},
+                          {"logic", b.exec - a.exec, 29},
+                          {"p1", b.s1 - a.s1, 1000},
+                          {"p2", b.s2 - a.s2, 1000}};
+            std::string running;
+            for (int i = 0; i < 4; ++i) {
+                const auto& c = clocks[i];
+                if (c.moved == 0) continue;
+                running += std::string(running.empty() ? "" : " ") + c.name;
+                if (c.moved < len / c.period || c.moved > len / c.period + 1)
+                    running += "(" + std::to_string(c.moved) + " in " + std::to_string(len) + " ms)";
+                if (a.periods[i] != c.period) running += "(every " + std::to_string(a.periods[i]) + " ms)";
+            }
+            EXPECT_EQ(running, w.running) << "in the " << w.name;
+        }
+    }
+}
+
+// Every sound and music cue: where it starts (once, at its volume and pan,
+// looping or not), where it stops, and what the sound setting does to it.
+TEST_F(Flow, EachSoundStartsAndStopsWhereItsCueSays) {
+    std::map<std::string, int> mark;
+    auto at = [&](const char* name, std::function<void()> f) {
+        return [&mark, this, name, f] {
+            mark[name] = int(sounds.size());
+            f();
+        };
+    };
+    auto off = [](std::initializer_list<int> ks) {
+        for (int k : ks) key[k] = 0;
+    };
+    // One program run: the three modes, each cue set off in a stretch of
+    // its own. The muted run clicks Mute first.
+    auto script = [&](bool muted) {
+        plan.clear();
+        if (muted) plan.push_back({scene::menu, 0, [] { click(MUTE[0], MUTE[1]); }});
+        std::vector<act> rest = {
+            {scene::menu, muted ? 1000 : 0, at("menu", [] { click(ONE_PLAYER[0], ONE_PLAYER[1]); })},
+            {scene::play, 300, at("1p play", [] { hold(KEY_B); hold(KEY_N); })},
+            {scene::play, 100, at("p1 keys", [&] {
+                 off({KEY_B, KEY_N});
+                 las.push_back(laser(p1.x, p1.y + 10, 16));  // a shot about to reach player 1
+             })},
+            {scene::play, 100, at("p1 hit", [] {
+                 bots.push_back(botship(p1.x, p1.y + 40, 2));  // a bot touching player 1
+                 botship& b = bots.back();
+                 b.type = 2;
+                 b.rad = 17;
+                 b.health = 20;
+                 b.tim = 1000;
+             })},
+            {scene::play, 100, at("bump", [] { bots[0].health = 0; })},
+            {scene::play, 100, at("explosion", [] {
+                 bots.push_back(botship(p1.x, p1.y - 150, 5));  // a big bot above, facing player 1
+                 botship& b = bots.back();
+                 b.type = 5;
+                 b.rad = 55;
+                 b.health = 100;
+                 b.dir = 16;
+                 b.tim = 1;
+             })},
+            {scene::play, 100, at("bot fire", [] { hold(KEY_ENTER); })},
+            {scene::pause, 0, at("1p pause", [] { hold(KEY_1); })},
+            {scene::play, 100, at("1p dead", [] {
+                 p1.health = 0;
+                 p1.htim = 5;
+             })},
+            {scene::end_page, 0, at("1p end", [] { hold(KEY_ESC); })},
+            {scene::menu, 0, at("menu 2", [] { click(TWO_PLAYERS[0], TWO_PLAYERS[1]); })},
+            {scene::play, 300, at("coop play", [] { hold(KEY_SLASH); hold(KEY_RSHIFT); })},
+            {scene::play, 100, at("p2 keys", [&] {
+                 off({KEY_SLASH, KEY_RSHIFT});
+                 p2.x = p1.x + 40;  // the players touch
+                 p2.y = p1.y;
+             })},
+            {scene::play, 100, at("players bump", [] { hold(KEY_ENTER); })},
+            {scene::pause, 0, at("coop pause", [] { hold(KEY_1); })},
+            {scene::play, 0, at("coop continued", [] {
+                 p2.health = 0;
+                 p2.htim = 5;
+             })},
+            {scene::play, 100, at("p2 down", [] {
+                 p1.health = 0;
+                 p1.htim = 5;
+             })},
+            {scene::end_page, 0, at("coop end", [] { hold(KEY_ESC); })},
+            {scene::menu, 0, at("menu 3", [] { click(DUEL[0], DUEL[1]); })},
+            {scene::play, 300, at("duel play", [] { secs = 51; })},
+            {scene::play, 200, at("alarm", [] {
+                 p2.health = 0;
+                 p2.htim = 5;
+             })},
+            {scene::end_page, 0, at("duel end", [] { hold(KEY_ESC); })},
+            {scene::menu, 0, at("menu 4", [] { click(QUIT[0], QUIT[1]); })},
+        };
+        plan.insert(plan.end(), rest.begin(), rest.end());
+    };
+    enum { PLAY, STOP };
+    struct Row {
+        const char* cue;
+        SAMPLE** s;
+        int kind, vol, pan, loop;
+        const char *from, *to;
+        int on, muted;  // how many in the stretch, with the sound on and off
+    };
+    const Row rows[] = {
+        {"menu music at start-up", &menback, PLAY, 255, 128, 1, "", "menu", 1, 1},
+        {"Mute stops the menu music", &menback, STOP, 0, 0, 0, "", "menu", 0, 1},
+        {"a game's start stops the menu music", &menback, STOP, 0, 0, 0, "menu", "1p play", 1, 1},
+        {"no menu music in a game", &menback, PLAY, 255, 128, 1, "menu", "1p dead", 0, 0},
+        {"game music with a game", &gback, PLAY, 255, 128, 1, "menu", "1p play", 1, 0},
+        {"game music only at a game's start", &gback, PLAY, 255, 128, 1, "1p play", "menu 2", 0, 0},
+        {"player 1's shot", &lassfx, PLAY, 255, 128, 0, "1p play", "p1 keys", 1, 0},
+        {"player 1's turbo", &turbofx, PLAY, 255, 128, 0, "1p play", "p1 keys", 1, 0},
+        {"a shot hits a ship", &lashit, PLAY, 190, 128, 0, "p1 keys", "p1 hit", 1, 0},
+        {"a ship bounces off", &col, PLAY, 140, 128, 0, "p1 hit", "bump", 1, 0},
+        {"a bot explodes", &expd, PLAY, 125, 128, 0, "bump", "explosion", 1, 0},
+        {"a bot's shot", &lassfx, PLAY, 225, 128, 0, "explosion", "bot fire", 1, 0},
+        {"the one-player pause", &corvahl::pause, PLAY, 255, 128, 0, "bot fire", "1p pause", 1, 0},
+        {"one-player end page stops the game music", &gback, STOP, 0, 0, 0, "1p dead", "1p end", 1, 1},
+        {"one-player end page: menu music, once", &menback, PLAY, 255, 128, 1, "1p dead", "menu 2", 1, 0},
+        {"the menu stops the game music", &gback, STOP, 0, 0, 0, "1p end", "menu 2", 1, 1},
+        {"the menu stops the shots", &lassfx, STOP, 0, 0, 0, "1p end", "menu 2", 1, 1},
+        {"the menu stops the turbo", &turbofx, STOP, 0, 0, 0, "1p end", "menu 2", 1, 1},
+        {"the menu stops the explosions", &expd, STOP, 0, 0, 0, "1p end", "menu 2", 1, 1},
+        {"the menu stops the alarm", &screwed, STOP, 0, 0, 0, "1p end", "menu 2", 1, 1},
+        {"player 2's shot", &lassfx, PLAY, 225, 128, 0, "coop play", "p2 keys", 1, 0},
+        {"player 2's turbo", &turbofx, PLAY, 225, 128, 0, "coop play", "p2 keys", 1, 0},
+        {"the players touch", &col, PLAY, 215, 128, 0, "p2 keys", "players bump", 1, 0},
+        {"the two-player pause", &corvahl::pause, PLAY, 255, 128, 0, "players bump", "coop pause", 1, 0},
+        {"player 2's wreck explodes once", &expd, PLAY, 125, 128, 0, "coop continued", "p2 down", 1, 0},
+        {"player 1's wreck explodes once", &expd, PLAY, 125, 128, 0, "p2 down", "coop end", 1, 0},
+        {"two-player end page stops the game music", &gback, STOP, 0, 0, 0, "p2 down", "coop end", 1, 1},
+        {"two-player end page: menu music, once", &menback, PLAY, 255, 128, 1, "p2 down", "menu 3", 1, 0},
+        {"the alarm after 50 s, once, muted too", &screwed, PLAY, 255, 120, 1, "duel play", "duel end", 1, 1},
+        {"no alarm before", &screwed, PLAY, 255, 120, 1, "", "duel play", 0, 0},
+        {"duel end page stops the game music", &gback, STOP, 0, 0, 0, "alarm", "duel end", 1, 1},
+        {"duel end page: menu music, once", &menback, PLAY, 255, 128, 1, "alarm", "menu 4", 1, 0},
+        {"the menu after a duel stops the alarm", &screwed, STOP, 0, 0, 0, "duel end", "menu 4", 1, 1},
+    };
+    for (bool muted : {false, true}) {
+        SCOPED_TRACE(muted ? "muted" : "sound on");
+        reset();
+        mark.clear();
+        script(muted);
+        run_program();
+        mark[""] = 0;
+        for (const Row& r : rows) {
+            ASSERT_TRUE(mark.count(r.from) && mark.count(r.to)) << r.cue;
+            int n = 0;
+            for (int i = mark[r.from]; i < mark[r.to]; ++i) {
+                const sound_call& c = sounds[size_t(i)];
+                n += c.s == *r.s && c.stop == (r.kind == STOP) &&
+                     (c.stop || (c.vol == r.vol && c.pan == r.pan && c.freq == 1000 && c.loop == r.loop));
+            }
+            EXPECT_EQ(n, muted ? r.muted : r.on) << r.cue;
+        }
+    }
+}
+
+TEST_F(Flow, EachPlayersKeysWorkItsOwnShipOnly) {
+    enum effect { CCW, CW, THRUST, TURBO, FIRE };
+    struct Row {
+        int player, key;
+        effect does;
+        int volume;  // of its sound, if any
+    } rows[] = {
+        {1, KEY_X, CCW, 0},      {1, KEY_C, CW, 0},         {1, KEY_SPACE, THRUST, 0},
+        {1, KEY_N, TURBO, 255},  {1, KEY_B, FIRE, 255},     {2, KEY_LEFT, CCW, 0},
+        {2, KEY_RIGHT, CW, 0},   {2, KEY_RCONTROL, THRUST, 0}, {2, KEY_RSHIFT, TURBO, 225},
+        {2, KEY_SLASH, FIRE, 225},
+    };
+    const char* names[] = {"turn counter-clockwise", "turn clockwise", "thrust", "turbo", "fire"};
+    for (const Row& r : rows) {
+        reset();
+        mode = 2;
+        p1.playership_init(1);
+        p2.playership_init(2);
+        p1.htim = p2.htim = p1.shooting = p2.shooting = 0;
+        const playership before1 = p1, before2 = p2;
+        press(r.key);
+        get_p1_input();
+        get_p2_input();
+        release_all();
+        const playership& was = r.player == 1 ? before1 : before2;
+        const playership& is = r.player == 1 ? p1 : p2;
+        const playership& other = r.player == 1 ? p2 : p1;
+        const playership& other_was = r.player == 1 ? before2 : before1;
+        std::string what = "player " + std::to_string(r.player) + ": " + names[r.does];
+        thing ahead = was;
+        ahead.change_xy(was.dir, 1);
+        EXPECT_EQ(is.dir, was.dir + (r.does == CW) - (r.does == CCW)) << what;
+        EXPECT_EQ(std::make_pair(is.x, is.y), r.does == THRUST ? std::make_pair(ahead.x, ahead.y)
+                                                                 : std::make_pair(was.x, was.y)) << what;
+        EXPECT_EQ(is.speed, r.does == TURBO ? 2 : 1) << what;
+        EXPECT_EQ(las.size(), r.does == FIRE ? 1u : 0u) << what;
+        if (!las.empty()) {
+            EXPECT_EQ(las[0].dir, was.dir) << what << ": the shot leaves along the shooter's heading";
+            EXPECT_EQ(las[0].tx, was.x) << what;
+        }
+        EXPECT_EQ(std::make_tuple(other.x, other.y, other.dir, other.speed),
+                  std::make_tuple(other_was.x, other_was.y, other_was.dir, other_was.speed))
+            << what << ": the other ship moved";
+        std::vector<std::string> heard;
+        for (const sound_call& c : sounds)
+            heard.push_back(std::string(c.s == turbofx ? "turbo" : c.s == lassfx ? "shot" : "other") + " " +
+                            std::to_string(c.vol));
+        std::vector<std::string> want;
+        if (r.volume) want.push_back(std::string(r.does == TURBO ? "turbo " : "shot ") + std::to_string(r.volume));
+        EXPECT_EQ(heard, want) << what;
+    }
+}
+
+// Every number of the heads-up displays and of the end pages, each value
+// set apart from every other (none the start of another), read where it is
+// printed; and each player's health bar at its own length.
+TEST_F(Flow, EveryNumberShownIsItsOwnValue) {
+    auto set_apart = [] {
+        secs = 12;  // the game's own clock: shown nowhere
+        secs1 = 23;
+        secs2 = 34;
+        botc = 45;
+        kb = 56;
+        fps = 67;
+        p1.score = 7100;
+        p2.score = 8200;
+        p1.x = -91;
+        p1.y = -82;
+        p2.x = -73;
+        p2.y = -64;
+        p1.health = 37;
+        p2.health = 23;
+        press(KEY_ESC);  // the end pages return at once
+    };
+    struct bar {
+        const char* whose;
+        int x0, y, length;
+    };
+    struct Screen {
+        const char* name;
+        int mode;
+        bool ovom;
+        void (*draw)();
+        std::vector<text_at> numbers;
+        std::vector<bar> bars;
+    };
+    const int R = red(), Y = yellow(), G = green(), O = gold(), K = 0;
+    const Screen screens[] = {
+        {"one-player display", 1, false, draw_1p_screen,
+         {{"23", 610, 10, Y, K}, {"45", 170, 460, R, K}, {"56", 465, 460, G, K}, {"67", 95, 27, Y, K},
+          {"7100", 150, 27, O, K}, {"-91", 10, 25, Y, K}, {"-82", 42, 25, Y, K}},
+         {{"player 1", 270, 37, 3 * 37 + 1}}},
+        {"two-player display", 2, false, draw_2p_screen,
+         {{"23", 610, 10, Y, K}, {"7100", 150, 27, O, K}, {"-91", 10, 25, Y, K}, {"-82", 42, 25, Y, K},
+          {"34", 93, 262, Y, K}, {"8200", 150, 282, O, K}, {"-73", 10, 464, Y, K}, {"-64", 42, 464, Y, K},
+          {"45", 570, 202, R, K}, {"56", 545, 282, G, K}, {"67", 17, 201, Y, K}},
+         {{"player 1", 270, 37, 3 * 37 + 1}, {"player 2", 270, 287, 3 * 23 + 1}}},
+        {"duel display", 2, true, draw_pvp_screen,
+         {{"23", 610, 10, Y, K}, {"-91", 10, 25, Y, K}, {"-82", 42, 25, Y, K}, {"34", 93, 262, Y, K},
+          {"-73", 10, 464, Y, K}, {"-64", 42, 464, Y, K}, {"67", 17, 201, Y, K}},
+         {{"player 1", 140, 37, 3 * 37 + 1}, {"player 2", 140, 287, 3 * 23 + 1}}},
+        {"one-player end page", 1, false, opmode_after_game,
+         {{"7100", 370, 250, R, K}, {"56", 416, 280, R, K}, {"23", 432, 320, R, K}}, {}},
+        {"two-player end page", 2, false, tpmode_after_game,
+         {{"7100", 270, 250, R, K}, {"56", 316, 280, R, K}, {"23", 332, 320, R, K},
+          {"8200", 470, 250, R, K}, {"56", 516, 280, R, K}, {"34", 532, 320, R, K}}, {}},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        reset();
+        mode = s.mode;
+        ovom = s.ovom;
+        set_apart();
+        s.draw();
+        EXPECT_EQ(texts_amiss(s.numbers), "");
+        for (const bar& b : s.bars) {
+            int length = 0;
+            while (b.x0 + length < 640 && pixel_is(b.x0 + length, b.y, 0, 255, 0)) ++length;
+            EXPECT_EQ(length, b.length) << b.whose << "'s health bar";
+        }
+    }
+}
+
+// The words each screen shows for its situation: which mode, which player,
+// who won, whether the sound is on.
+TEST_F(Flow, EachScreenSaysWhatItsSituationIs) {
+    const int R = red(), K = black(), G60 = grey();
+    auto shot_down = [](int p) { (p == 1 ? p1 : p2).health = 0; };
+    struct Situation {
+        const char* name;
+        std::function<void()> draw;
+        std::vector<text_at> texts;
+    };
+    const std::vector<text_at> no_winner = {{"Player 1 WINS!!", 280, 150, blue(), G60, false},
+                                            {"Player 2 WINS!!", 280, 150, green(), G60, false}};
+    const Situation situations[] = {
+        {"the menu, sound on", [] { mute = 1; mendraw(); }, menu_texts()},
+        {"the menu, sound off", [] { mute = -1; mendraw(); },
+         {{"unMute", 340, 405, R, makecol(100, 100, 100)}, {"Mute", 350, 405, R, makecol(100, 100, 100), false}}},
+        {"one-player pause", [] { press(KEY_1); opmode_pause(); },
+         {{"PAUSED:", 280, 110, R, G60}, {"1.Continue", 250, 140, R, G60}, {"2.Quit", 250, 160, R, G60}}},
+        {"two-player pause", [] { press(KEY_1); tpmode_pause(); },
+         {{"PAUSED:", 310, 200, R, G60}, {"1.Continue", 310, 220, R, G60}, {"2.Quit", 310, 240, R, G60}}},
+        {"one-player end page", [] { press(KEY_ESC); opmode_after_game(); },
+         {{"GAME OVER", 320, 200, R, G60}, {"Score:", 320, 250, R, G60}, {"Bots killed:", 320, 280, R, G60},
+          {"Time survived:", 320, 320, R, G60}, {"Press ESC to go back to the menu", 100, 400, R, G60}}},
+        {"two-player end page", [] { press(KEY_ESC); tpmode_after_game(); },
+         {{"GAME OVER", 320, 100, R, G60}, {"PLAYER 1", 220, 230, R, G60}, {"PLAYER 2", 420, 230, R, G60},
+          {"Time survived:", 220, 320, R, G60}, {"Time survived:", 420, 320, R, G60},
+          {"Press ESC to go back to the menu", 100, 400, R, G60}}},
+        {"duel won by player 1", [] { press(KEY_ESC); pvp_after_game(1); },
+         {{"Player 1 WINS!!", 280, 150, blue(), G60}, {"Press ESC to go back to the menu", 100, 300, R, G60}}},
+        {"duel won by player 2", [] { press(KEY_ESC); pvp_after_game(2); },
+         {{"Player 2 WINS!!", 280, 150, green(), G60}, {"Press ESC to go back to the menu", 100, 300, R, G60}}},
+        {"duel left in the pause", [] { press(KEY_ESC); pvp_after_game(0); }, no_winner},
+        {"two players, player 1 down", [&] { mode = 2; shot_down(1); draw_2p_screen(); },
+         {{"DEAD", 320, 120, R, K}, {"DEAD", 320, 360, R, K, false}}},
+        {"two players, player 2 down", [&] { mode = 2; shot_down(2); draw_2p_screen(); },
+         {{"DEAD", 320, 120, R, K, false}, {"DEAD", 320, 360, R, K}}},
+        {"duel, player 2 down", [&] { mode = 2; ovom = true; shot_down(2); draw_pvp_screen(); },
+         {{"DEAD", 320, 120, R, K, false}, {"DEAD", 320, 360, R, K}}},
+        {"one-player display", [] { mode = 1; draw_1p_screen(); },
+         {{"Health", 345, 10, R, K}, {"Time alive:", 520, 10, R, K}, {"Bots Alive:", 150, 440, R, K},
+          {"Bots killed:", 450, 440, green(), K}, {"FPS:", 90, 10, R, K}, {"Score:", 140, 10, gold(), K},
+          {"Position", 10, 10, R, K}}},
+        {"two-player display", [] { mode = 2; draw_2p_screen(); },
+         {{"Health", 300, 10, R, K}, {"Health", 300, 260, R, K}, {"Time alive:", 3, 262, R, K},
+          {"Score:", 140, 265, gold(), K}, {"Position", 10, 449, R, K}, {"Bots Alive:", 550, 182, R, K},
+          {"Bots killed:", 530, 262, green(), K}, {"FPS:", 5, 181, R, K}}},
+        {"duel display", [] { mode = 2; ovom = true; draw_pvp_screen(); },
+         {{"Health", 270, 10, R, K}, {"Health", 270, 260, R, K}, {"Time alive:", 3, 262, R, K},
+          {"Score:", 140, 10, gold(), K, false}, {"Score:", 140, 265, gold(), K, false},
+          {"Bots Alive:", 550, 182, R, K, false}, {"FPS:", 5, 181, R, K}}},
+    };
+    for (const Situation& s : situations) {
+        SCOPED_TRACE(s.name);
+        reset();
+        p1.health = p2.health = 40;
+        clear_to_color(screen, black());
+        s.draw();
+        EXPECT_EQ(texts_amiss(s.texts), "");
+    }
+}
+
+// A ship or bot shot down explodes once: one sound, 33 fragments from its
+// wreck, whatever the mode; a player's own ship only where the game goes
+// on without it (in the one-player mode its loss ends the game instead).
+TEST_F(Flow, EachWreckExplodesOnceInEachMode) {
+    struct Row {
+        const char* name;
+        int mode;
+        bool ovom;
+        int victim;  // 0 a bot, else the player
+        int explosions;
+    } rows[] = {
+        {"one player: a bot", 1, false, 0, 1},   {"one player: player 1", 1, false, 1, 0},
+        {"two players: a bot", 2, false, 0, 1},  {"two players: player 1", 2, false, 1, 1},
+        {"two players: player 2", 2, false, 2, 1}, {"duel: a killer", 2, true, 0, 1},
+        {"duel: player 1", 2, true, 1, 1},        {"duel: player 2", 2, true, 2, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        reset();
+        mode = r.mode;
+        ovom = r.ovom;
+        bool alarm_on = true;
+        auto tick = [&] {
+            if (r.mode == 1) opmode_step();
+            else if (!r.ovom) tpmode_step();
+            else pvpmode_step(alarm_on);
+        };
+        if (r.mode == 1) opmode_init();
+        else if (!r.ovom) tpmode_init();
+        else pvpmode_init();
+        if (r.ovom && r.victim == 0) {
+            spawn_killers();
+            bots.pop_back();  // one killer is enough, and none to bump into player 2
+            botc = 1;
+        }
+        ship& v = r.victim == 0 ? static_cast<ship&>(bots[0]) : r.victim == 1 ? static_cast<ship&>(p1) : p2;
+        v.health = 0;
+        v.htim = 5;
+        const int x = v.x, y = v.y, rad = v.rad;
+        int fragments = 0;
+        for (int t = 0; t < 6; ++t) {
+            tick();
+            for (const particle& q : parts)  // new ones have made their first step only
+                fragments += q.tx == x && q.ty == y && q.dist == rad && distance(q.x, q.y, x, y) <= 9;
+        }
+        int bangs = 0, other = 0;
+        for (const sound_call& c : sounds)
+            if (c.s == expd && !c.stop) (c.vol == 125 && c.loop == 0 ? bangs : other) += 1;
+        EXPECT_EQ(bangs, r.explosions);
+        EXPECT_EQ(other, 0);
+        EXPECT_EQ(fragments, 33 * r.explosions);
+    }
+}
+
+// Each player's stars show in that player's own view only, right way round.
+TEST_F(Flow, EachPlayersStarsShowInItsOwnHalf) {
+    struct Row {
+        const char* name;
+        int mode;
+        bool ovom;
+        int player, dx, dy;  // the star, from its player
+        int sx, sy;          // where it shows; sy -1: nowhere
+    } rows[] = {
+        {"one player: player 1's star", 1, false, 1, 37, -21, 357, 219},
+        {"one player: player 2's star is not drawn", 1, false, 2, 37, -21, 0, -1},
+        {"two players: player 1's star, top half", 2, false, 1, 37, -21, 357, 99},
+        {"two players: player 2's star, bottom half", 2, false, 2, 37, -21, 357, 339},
+        {"two players: player 2's star, down and left", 2, false, 2, -53, 67, 267, 427},
+        {"two players: player 1's star below its half", 2, false, 1, 37, 125, 0, -1},
+        {"two players: player 2's star above its half", 2, false, 2, 37, -125, 0, -1},
+        {"duel: player 1's star", 2, true, 1, -53, 67, 267, 187},
+        {"duel: player 2's star", 2, true, 2, 37, -21, 357, 339},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        reset();
+        mode = r.mode;
+        ovom = r.ovom;
+        p1.x = 1000;
+        p1.y = 1000;
+        p2.x = -3000;
+        p2.y = 500;
+        p1.health = p2.health = 40;
+        const playership& p = r.player == 1 ? p1 : p2;
+        (r.player == 1 ? p1_stars : p2_stars).push_back(star(p.x + r.dx, p.y + r.dy));
+        if (r.mode == 1) {
+            opmode_cam();
+            draw_1p_screen();
+        } else {
+            tpmode_cam1();
+            tpmode_cam2();
+            r.ovom ? draw_pvp_screen() : draw_2p_screen();
+        }
+        const int white = count_colour(0, 0, 640, 480, 255, 255, 255);
+        if (r.sy < 0) {
+            EXPECT_EQ(white, 0);
+        } else {
+            EXPECT_EQ(white, 1);
+            EXPECT_TRUE(pixel_is(r.sx, r.sy, 255, 255, 255)) << "not at " << r.sx << "," << r.sy;
+        }
+    }
+}
+
+// Every page that gives the menu back draws it again, all of it, its sound
+// button saying what a click would do.
+TEST_F(Flow, EveryPageThatReturnsToTheMenuRedrawsIt) {
+    auto down = [](int p) {
+        playership& s = p == 1 ? p1 : p2;
+        s.health = 0;
+        s.htim = 5;
+    };
+    struct Row {
+        const char* page;
+        std::vector<act> there_and_back;
+    };
+    const Row rows[] = {
+        {"help", {{scene::menu, 0, [] { click(INSTRUCTIONS[0], INSTRUCTIONS[1]); }},
+                  {scene::help, 0, [] { click(BACK[0], BACK[1]); }}}},
+        {"credits", {{scene::menu, 0, [] { click(CREDITS[0], CREDITS[1]); }}, {scene::credits, 0, [] {}}}},
+        {"Mute", {{scene::menu, 0, [] { click(MUTE[0], MUTE[1]); }}}},
+        {"unMute", {{scene::menu, 1000, [] { click(MUTE[0], MUTE[1]); }}}},
+        {"one-player end page", {{scene::menu, 0, [] { click(ONE_PLAYER[0], ONE_PLAYER[1]); }},
+                                 {scene::play, 100, [&] { down(1); }},
+                                 {scene::end_page, 0, [] { hold(KEY_ESC); }}}},
+        {"two-player end page", {{scene::menu, 0, [] { click(TWO_PLAYERS[0], TWO_PLAYERS[1]); }},
+                                 {scene::play, 100, [&] { down(1); down(2); }},
+                                 {scene::end_page, 0, [] { hold(KEY_ESC); }}}},
+        {"duel end page", {{scene::menu, 0, [] { click(DUEL[0], DUEL[1]); }},
+                           {scene::play, 100, [&] { down(2); }},
+                           {scene::end_page, 0, [] { hold(KEY_ESC); }}}},
+    };
+    std::vector<std::string> amiss;
+    for (const Row& r : rows) {
+        plan.insert(plan.end(), r.there_and_back.begin(), r.there_and_back.end());
+        // At the menu's first wait after the page: its redraw's, if it made one.
+        plan.push_back(
+            {scene::menu, 0, [&] { amiss.push_back(std::string(r.page) + ": " + texts_amiss(menu_texts())); }});
+    }
+    plan.push_back({scene::menu, 0, [] { click(QUIT[0], QUIT[1]); }});
+    run_program();
+    ASSERT_EQ(amiss.size(), std::size(rows));
+    for (size_t i = 0; i < amiss.size(); ++i) EXPECT_EQ(amiss[i], std::string(rows[i].page) + ": ");
 }
 
 }  // namespace
