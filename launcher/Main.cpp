@@ -14,14 +14,6 @@
 #include "LaunchTable.h"
 #include "Process.h"
 
-// Guards the choice, written by a button's thread and read by the main loop.
-static sf::Mutex choiceLock;
-
-void SetString(std::pair<std::string*, std::string> p) {
-    sf::Lock lock(choiceLock);
-    *p.first = p.second;
-}
-
 int main() {
     // Output that cannot grow past a file size limit is lost; the menu goes on.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -50,37 +42,7 @@ int main() {
     }
     gui.Enable(true);
 
-    while (window.isOpen()) {
-        gui.widgetLock.lock();
-        events.Update();
-        gui.widgetLock.unlock();
-
-        // The buttons take their clicks apart from the queue; only the close
-        // request matters here.
-        sf::Event event;
-        while (events.Poll(event)) {
-            if (event.type == sf::Event::Closed) {
-                gui.widgetLock.lock();
-                window.close();
-                gui.widgetLock.unlock();
-            }
-        }
-
-        choiceLock.lock();
-        std::string chosen = choice;
-        choiceLock.unlock();
-        if (chosen != "none") {
-            LaunchGame(chosen, window, events, gui, [&] {
-                sf::Lock lock(choiceLock);
-                choice = "none";
-            });
-        }
-
-        window.clear(sf::Color(0, 0, 0, 255));
-        gui.Draw();
-        window.display();
-        sf::sleep(sf::milliseconds(25));
-    }
+    RunMenu(window, events, gui, choice);
 
     gui.Disable(true);
     return 0;

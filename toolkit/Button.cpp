@@ -123,19 +123,22 @@ bool Button::Pressed(sf::RenderWindow* window) {
 bool Button::Clicked(sf::RenderWindow* window, GuiElement* parent) {
     if (parent != nullptr && parent->HasInput())
         return false;
-    const bool fromEvents = gui != nullptr && gui->events != nullptr && window != nullptr;
-    if (fromEvents && gui->takeClick([&](sf::Vector2i pixel) { return overPixel(window, pixel); }))
-        return true;
+    // With events the release decides, wherever the pointer is now: a held
+    // press holds nothing up (Draw shows it pressed from the pointer).
+    if (gui != nullptr && gui->events != nullptr && window != nullptr)
+        return gui->takeClick([&](sf::Vector2i pixel) { return overPixel(window, pixel); });
     if (!Pressed(window))
         return false;
-    // Let the drawing thread in while the button is held.
+    // Polled: wait for the release, letting the drawing thread in; a GUI
+    // being disabled ends the wait with no click.
     while (Pressed(window)) {
+        if (gui != nullptr && !gui->enabled)
+            return false;
         if (gui != nullptr)
             gui->widgetLock.unlock();
         sf::sleep(sf::milliseconds(20));
         if (gui != nullptr)
             gui->widgetLock.lock();
     }
-    // With events, the release counts at the next pass, once it is taken in.
-    return !fromEvents && MouseOver(window);
+    return (gui == nullptr || gui->enabled) && MouseOver(window);
 }

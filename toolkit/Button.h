@@ -30,12 +30,12 @@ public:
 
     bool MouseOver(sf::RenderWindow* window);
     bool Pressed(sf::RenderWindow* window);
-    // While the left button is held over the picture, waits in 20 ms steps,
-    // with the GUI's widget lock let go for each sleep, until the press ends.
-    // Whether it was a click: with an event queue, whether the window's events
-    // hold a release over the picture (GUI::takeClick), so that a press the
-    // passes never saw held counts too, and each press once; without one,
-    // whether the press ended over the picture.
+    // Whether the widget was clicked. With an event queue: whether this
+    // pass's click (GUI::takeClick) was released over the picture; nothing
+    // waits. Without one: while the left button is held over the picture,
+    // waits in 20 ms steps, with the GUI's widget lock let go for each sleep,
+    // until the press ends, and it was a click when it ended over the
+    // picture; the GUI's Disable ends the wait with no click.
     bool Clicked(sf::RenderWindow* window, GuiElement* parent);
 
 protected:

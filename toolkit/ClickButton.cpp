@@ -2,27 +2,64 @@
 
 #include "GUI.h"
 
+namespace {
+thread_local bool inCallback = false;
+}
+
 ClickButton::ClickButton(GUI* gui, int x, int y, Callback callback, GuiElement::PosType posType)
     : Button(gui, x, y, posType),
       thread(std::make_shared<sf::Thread>(&ClickButton::callbackFunc, this)),
       callback(callback),
+      pending(0),
+      pendingDisables(0),
       running(false) {}
 
 ClickButton::~ClickButton() {
+    {
+        std::lock_guard<std::mutex> lock(runMutex);
+        pending = 0;
+    }
     // The callback may still be running on the button's thread.
     thread->wait();
 }
 
+bool ClickButton::nextRun() {
+    std::lock_guard<std::mutex> lock(runMutex);
+    const bool overtaken = gui != nullptr && gui->Disables() != pendingDisables;
+    if (pending == 0 || overtaken) {
+        pending = 0;
+        running = false;
+        return false;
+    }
+    --pending;
+    return true;
+}
+
 void ClickButton::callbackFunc() {
-    runner = std::this_thread::get_id();
-    callback.Run();
-    runner = std::thread::id();
-    running = false;
+    inCallback = true;
+    while (nextRun()) {
+        runner = std::this_thread::get_id();
+        callback.Run();
+        runner = std::thread::id();
+    }
+    inCallback = false;
 }
 
 void ClickButton::Click() {
-    thread->wait();
+    const unsigned long disables = gui != nullptr ? gui->Disables() : 0;
+    std::lock_guard<std::mutex> lock(runMutex);
+    // Clicks made before the last Disable are gone with it.
+    if (disables != pendingDisables) {
+        pending = 0;
+        pendingDisables = disables;
+    }
+    ++pending;
+    if (running)
+        return;  // the thread under way takes it
     running = true;
+    // The last run's thread has marked itself idle as its final step: this
+    // wait, and the one inside launch, end at once.
+    thread->wait();
     thread->launch();
 }
 
@@ -34,17 +71,14 @@ bool ClickButton::RunsOnThisThread() const {
     return running && runner.load() == std::this_thread::get_id();
 }
 
+bool ClickButton::OnACallbackThread() {
+    return inCallback;
+}
+
 void ClickButton::Update(sf::RenderWindow* window, GuiElement* parent) {
     updatePosition(parent);
     positionText();
-    if (!Clicked(window, parent))
-        return;
-    // Click waits for the previous run, and that run may want widgetLock:
-    // never wait for it with the lock held. Anything removed meanwhile is
-    // only deleted once the pass is over.
-    if (gui != nullptr)
-        gui->widgetLock.unlock();
-    Click();
-    if (gui != nullptr)
-        gui->widgetLock.lock();
+    // Click never waits, so the pass keeps widgetLock throughout.
+    if (Clicked(window, parent))
+        Click();
 }

@@ -46,7 +46,8 @@ void DragableButton::Update(sf::RenderWindow* window, GuiElement* parent) {
         return;
     const sf::Vector2<float> grab = pointer(window) - GetPosition();
     hasInput = true;
-    while (sf::Mouse::isButtonPressed(sf::Mouse::Left)) {
+    // A GUI being disabled ends the drag where it is.
+    while (sf::Mouse::isButtonPressed(sf::Mouse::Left) && (gui == nullptr || gui->enabled)) {
         const sf::Vector2<float> before = GetPosition();
         const sf::Vector2<float> target = pointer(window) - grab;
         Button::SetPosition(whole(target.x), whole(target.y), GuiElement::Absolute);

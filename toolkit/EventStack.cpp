@@ -6,6 +6,15 @@ EventStack::~EventStack() {}
 
 void EventStack::Update() {
     sf::Lock lock(mutex);
+    const std::size_t before = clicks.size();
+    takeIn();
+    // Told under the mutex, so that whoever takes these clicks has been told
+    // of them before it can take them.
+    if (clicks.size() != before && clickHook)
+        clickHook();
+}
+
+void EventStack::takeIn() {
     if (window == nullptr)
         return;
     sf::Event event;
@@ -61,6 +70,11 @@ void EventStack::ForgetClicks() {
     sf::Lock lock(mutex);
     clicks.clear();
     pressOpen = false;
+}
+
+void EventStack::SetClickHook(std::function<void()> hook) {
+    sf::Lock lock(mutex);
+    clickHook = std::move(hook);
 }
 
 void EventStack::KeepText(bool keep) {

@@ -4,6 +4,7 @@
 #include <SFML/Graphics.hpp>
 #include <SFML/System.hpp>
 
+#include <functional>
 #include <vector>
 
 // A mutex-guarded queue of one window's events. The newest event sits at
@@ -29,14 +30,20 @@ public:
     std::vector<sf::Vector2i> TakeClicks();
     // Forgets the clicks taken in and a press whose release is still to come.
     void ForgetClicks();
+    // Called by an Update that has taken in a click, with the queue's mutex
+    // held: the hook takes no lock that is held while the queue is called.
+    void SetClickHook(std::function<void()> hook);
 
 protected:
+    void takeIn();
+
     std::vector<sf::Event> queue;
     std::vector<sf::Vector2i> clicks;
     bool pressOpen;
     sf::Mutex mutex;
     sf::RenderWindow* window;
     bool keepText;
+    std::function<void()> clickHook;
 };
 
 #endif

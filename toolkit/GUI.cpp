@@ -25,12 +25,17 @@ GUI::GUI(sf::RenderWindow* window, GameMouse* mouse)
       updateThread(&GUI::updateFunc, this),
       enabled(false),
       passActive(false),
-      audio(audioDeviceOpen()) {}
+      clickTaken(false),
+      audio(audioDeviceOpen()),
+      disables(0),
+      woken(false) {}
 
 GUI::~GUI() {
     std::cout << "Gui::~Gui()\n";
     Disable(true);
     std::cout << "return\n";
+    if (events != nullptr)
+        events->SetClickHook(nullptr);
     deleteRetired(false);
 }
 
@@ -43,7 +48,12 @@ void GUI::SetMusic(const std::string& file) {
 }
 
 void GUI::SetEventStack(EventStack* events) {
+    if (this->events != nullptr)
+        this->events->SetClickHook(nullptr);
     this->events = events;
+    // A click taken in brings the next pass forward.
+    if (events != nullptr)
+        events->SetClickHook([this] { Wake(); });
 }
 
 void GUI::SetMouse(GameMouse* mouse) {
@@ -76,17 +86,46 @@ void GUI::Enable(bool playMusic) {
         events->ForgetClicks();
     }
     clicks.clear();
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex);
+        woken = false;
+    }
     enabled = true;
     updateThread.launch();
 }
 
 void GUI::Disable(bool stopMusic) {
-    std::cout << "Gui.Disable()" << std::endl;
-    if (stopMusic)
-        StopMusic();
-    enabled = false;
-    updateThread.wait();
+    {
+        // A second caller (a callback while the program disables) waits here
+        // for the first, then finds the thread ended.
+        std::lock_guard<std::mutex> lock(disableMutex);
+        std::cout << "Gui.Disable()" << std::endl;
+        if (stopMusic)
+            StopMusic();
+        ++disables;
+        enabled = false;
+        Wake();
+        updateThread.wait();
+    }
     deleteRetired(false);
+}
+
+unsigned long GUI::Disables() const {
+    return disables;
+}
+
+void GUI::Wake() {
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex);
+        woken = true;
+    }
+    wakeUp.notify_all();
+}
+
+void GUI::rest() {
+    std::unique_lock<std::mutex> lock(wakeMutex);
+    wakeUp.wait_for(lock, std::chrono::milliseconds(25), [this] { return woken || !enabled; });
+    woken = false;
 }
 
 void GUI::AddGuiDivider(const std::string& name, GuiDivider* divider) {
@@ -136,9 +175,15 @@ void GUI::updateFunc() {
         {
             sf::Lock lock(widgetLock);
             passActive = true;
-            clicks.clear();
-            if (events != nullptr)
-                clicks = events->TakeClicks();
+            clickTaken = false;
+            if (events != nullptr) {
+                const std::vector<sf::Vector2i> taken = events->TakeClicks();
+                clicks.insert(clicks.end(), taken.begin(), taken.end());
+                // The wake for these clicks is this pass: a click left for
+                // the next pass waits its 25 ms, as a later click would.
+                std::lock_guard<std::mutex> lock(wakeMutex);
+                woken = false;
+            }
             // By index and by name each time: a widget waiting for a mouse
             // release lets widgetLock go, and the list may change meanwhile.
             for (std::size_t i = 0; i < order.size(); ++i) {
@@ -147,10 +192,13 @@ void GUI::updateFunc() {
                 if (divider != nullptr)
                     divider->Update(window, nullptr);
             }
+            // A click over no button, or over one that ignores it, goes.
+            if (!clickTaken && !clicks.empty())
+                clicks.erase(clicks.begin());
             passActive = false;
         }
         deleteRetired(true);
-        sf::sleep(sf::milliseconds(25));
+        rest();
     }
 }
 
@@ -178,7 +226,7 @@ void GUI::deleteRetired(bool onUpdateThread) {
             const ClickButton* button = dynamic_cast<const ClickButton*>(element);
             if (button == nullptr || !button->Running())
                 delete element;
-            else if (onUpdateThread || button->RunsOnThisThread())
+            else if (onUpdateThread || ClickButton::OnACallbackThread())
                 retired.push_back(element);  // its callback may be waiting for this thread
             else
                 running.push_back(element);
@@ -190,11 +238,11 @@ void GUI::deleteRetired(bool onUpdateThread) {
 }
 
 bool GUI::takeClick(const std::function<bool(sf::Vector2i)>& over) {
-    for (auto c = clicks.begin(); c != clicks.end(); ++c) {
-        if (over(*c)) {
-            clicks.erase(c);
-            return true;
-        }
-    }
-    return false;
+    // One a pass, oldest first: of two clicks that reach one pass, the earlier
+    // runs first, whatever the order of the buttons.
+    if (clickTaken || clicks.empty() || !over(clicks.front()))
+        return false;
+    clicks.erase(clicks.begin());
+    clickTaken = true;
+    return true;
 }

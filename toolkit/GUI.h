@@ -16,7 +16,9 @@
 #include <SFML/System.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,8 +39,15 @@ public:
     void StopMusic();
     // Starts the update thread; on an enabled GUI it changes nothing.
     void Enable(bool playMusic);
-    // Stops and joins the update thread. Not on that thread, nor with widgetLock held.
+    // Stops and joins the update thread, waking it from its sleep; clicks not
+    // yet run are dropped. Not on that thread, nor with widgetLock held. A
+    // callback may call it while the program does: the second caller returns
+    // once the first has finished.
     void Disable(bool stopMusic);
+    // How many times Disable has begun: a click made before the latest one is stale.
+    unsigned long Disables() const;
+    // Brings the update thread's next pass forward (a click has come in).
+    void Wake();
 
     void AddGuiDivider(const std::string& name, GuiDivider* divider);
     GuiDivider* GetGuiDivider(const std::string& name);
@@ -56,9 +65,11 @@ public:
     void retire(GuiElement* element);
 
     // With an event queue, a click is the release of the left button of a
-    // press that the queue took in since the GUI was enabled: this pass's
-    // clicks are those taken in before it began. Takes the first one whose
-    // release pixel satisfies over. Under widgetLock, in a pass.
+    // press that the queue took in since the GUI was enabled. Clicks are
+    // handed out oldest first, one a pass: this pass offers the oldest click
+    // taken in before it began, and true means the caller, whose picture lies
+    // under its release pixel (over), has taken it. One that no widget takes
+    // in its pass is dropped. Under widgetLock, in a pass.
     bool takeClick(const std::function<bool(sf::Vector2i)>& over);
 
     sf::RenderWindow* window;
@@ -79,10 +90,19 @@ private:
     // caller does not hold widgetLock.
     void deleteRetired(bool onUpdateThread);
 
+    // Sleeps until the next pass is due: 25 ms, or less when woken.
+    void rest();
+
     bool passActive;
     std::vector<GuiElement*> retired;
     std::vector<sf::Vector2i> clicks;
+    bool clickTaken;
     bool audio;
+    std::atomic<unsigned long> disables;
+    std::mutex disableMutex;  // one Disable at a time
+    std::mutex wakeMutex;     // guards woken
+    std::condition_variable wakeUp;
+    bool woken;
 };
 
 #endif

@@ -97,17 +97,12 @@ void TextBox::updateInput(EventStack* events, GuiDivider* divider) {
         }
     }
 
-    // Click once per Enter. Click waits for the button's previous run, and
-    // that run may want widgetLock: never wait for it with the lock held.
-    // Anything removed meanwhile is only deleted once the pass is over.
+    // Click once per Enter; a click during the button's run waits its turn
+    // on the button's thread, not here.
     for (int i = 0; i < enters && divider != nullptr; ++i) {
         ClickButton* button = dynamic_cast<ClickButton*>(divider->GetGuiElement(enterButton));
         if (button == nullptr)
             break;
-        if (gui != nullptr)
-            gui->widgetLock.unlock();
         button->Click();
-        if (gui != nullptr)
-            gui->widgetLock.lock();
     }
 }

@@ -2,6 +2,7 @@
 // callbacks, text placement, containers, and the GUI's thread and music.
 #include "GUI.h"
 #include "test_helpers.h"
+#include "window_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -779,22 +780,122 @@ void work(Runs* r) {
 }
 }  // namespace
 
+// A click during a run is remembered and runs after it on the button's
+// thread: the caller never waits, and no two runs overlap.
 TEST(ClickButton, ClicksRunOneAfterTheOtherOnTheButtonsThread) {
     Runs runs;
+    ClickButton b(nullptr, 0, 0, Callback(&work, &runs), GuiElement::Absolute);
     const auto start = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::duration clicking{};
-    {
-        ClickButton b(nullptr, 0, 0, Callback(&work, &runs), GuiElement::Absolute);
-        b.Click();
-        b.Click();  // waits for the first run
-        b.Click();  // and for the second
-        clicking = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(runs.finished, 2);
-    }
-    EXPECT_GE(clicking, std::chrono::milliseconds(80));
-    EXPECT_EQ(runs.finished, 3);
+    b.Click();
+    b.Click();
+    b.Click();
+    const auto clicking = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(clicking, std::chrono::milliseconds(40)) << "a click waited for a run";
+    ASSERT_TRUE(tk_test::waitFor([&] { return runs.finished == 3; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
     EXPECT_EQ(runs.maxInFlight, 1);
     EXPECT_NE(runs.thread, std::this_thread::get_id());
+    ASSERT_TRUE(tk_test::waitFor([&] { return !b.Running(); }));
+    // Idle again, the next click starts a new run.
+    b.Click();
+    EXPECT_TRUE(tk_test::waitFor([&] { return runs.finished == 4; }));
+}
+
+// Clicks still waiting behind a run when the GUI is disabled are dropped;
+// one made after Disable runs.
+TEST(ClickButton, DisableDropsTheClicksStillWaiting) {
+    GUI gui(nullptr, nullptr);
+    Runs runs;
+    ClickButton b(&gui, 0, 0, Callback(&slowRun, &runs), GuiElement::Absolute);
+    b.Click();
+    b.Click();
+    b.Click();
+    ASSERT_TRUE(tk_test::waitFor([&] { return runs.started == 1; }));
+    gui.Disable(false);
+    runs.release = true;
+    ASSERT_TRUE(tk_test::waitFor([&] { return !b.Running(); }));
+    EXPECT_EQ(runs.finished, 1);
+    b.Click();
+    EXPECT_TRUE(tk_test::waitFor([&] { return runs.finished == 2; }));
+    EXPECT_EQ(runs.started, 2);
+}
+
+namespace {
+// Clicks a button from inside an update pass, as a taken-in click does.
+// Asked to, it makes a pass long, so that two Disables meet while the
+// update thread is still in it.
+struct PassClicker : GuiElement {
+    void Update(sf::RenderWindow*, GuiElement*) override {
+        if (armed > 0) {
+            --armed;
+            button->Click();
+            ++clicked;
+        }
+        if (slow.exchange(false)) {
+            inSlowPass = true;
+            sf::sleep(sf::milliseconds(300));
+            inSlowPass = false;
+        }
+    }
+    ClickButton* button = nullptr;
+    std::atomic<int> armed{0}, clicked{0};
+    std::atomic<bool> slow{false}, inSlowPass{false};
+};
+// A "Quit" callback: some work, then the GUI put away.
+struct Quitter {
+    GUI* gui = nullptr;
+    std::atomic<int> runs{0}, disabled{0};
+    std::atomic<bool> go{false};
+};
+void workThenDisable(Quitter* q) {
+    ++q->runs;
+    while (!q->go)
+        sf::sleep(sf::milliseconds(1));
+    q->gui->Disable(false);
+    ++q->disabled;
+}
+}  // namespace
+
+// A button whose callback disables the GUI, clicked again by a pass while
+// its run works: nothing waits for anything that waits back, the program
+// may disable at the same moment, and the second click, overtaken by the
+// Disable, never runs.
+TEST(ClickButton, ASecondClickOnAButtonThatDisablesTheGuiIsDropped) {
+    tk_test::Watchdog watchdog(60, "a double click on a disabling button froze the GUI");
+    GUI gui(nullptr, nullptr);
+    GuiDivider divider(&gui, 0, 0, GuiElement::Absolute);
+    Quitter q;
+    q.gui = &gui;
+    ClickButton button(&gui, 0, 0, Callback(&workThenDisable, &q), GuiElement::Absolute);
+    PassClicker clicker;
+    clicker.button = &button;
+    divider.AddGuiElement("clicker", &clicker);
+    gui.AddGuiDivider("main", &divider);
+    for (const bool programToo : {false, true}) {
+        SCOPED_TRACE(programToo ? "the program disables too" : "the callback alone disables");
+        q.runs = 0;
+        q.disabled = 0;
+        q.go = false;
+        clicker.clicked = 0;
+        gui.Enable(false);
+        clicker.armed = 1;
+        ASSERT_TRUE(tk_test::waitFor([&] { return q.runs == 1; }));
+        clicker.armed = 1;
+        ASSERT_TRUE(tk_test::waitFor([&] { return clicker.clicked == 2; }));
+        std::thread program;
+        if (programToo) {
+            clicker.slow = true;
+            ASSERT_TRUE(tk_test::waitFor([&] { return clicker.inSlowPass.load(); }));
+            program = std::thread([&] { gui.Disable(false); });
+        }
+        q.go = true;
+        if (programToo)
+            program.join();
+        ASSERT_TRUE(tk_test::waitFor([&] { return q.disabled == 1; }));
+        ASSERT_TRUE(tk_test::waitFor([&] { return !button.Running(); }));
+        EXPECT_FALSE(gui.enabled);
+        EXPECT_EQ(q.runs, 1);
+    }
 }
 
 TEST(ClickButton, DestructionWaitsForARunningCallback) {

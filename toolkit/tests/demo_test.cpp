@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <memory>
 
-using tk_test::PassMark;
 using tk_test::Scene;
 using tk_test::StopFirst;
 using tk_test::near;
@@ -103,11 +102,8 @@ TEST(Demo, ContainerOfPictureButtons) {
         label.setPosition(0.f, -14.f);
         buttons.back()->SetText(label);
     }
-    PassMark first, last;  // invisible: they only count update passes
-    s.divider.AddGuiElement("first", &first);
     for (int i = 0; i < 6; ++i)
         s.divider.AddGuiElement(names[i], buttons[i].get());
-    s.divider.AddGuiElement("last", &last);
     s.gui.AddGuiDivider("main", &s.divider);
     StopFirst stop(s.gui);
     ASSERT_TRUE(s.enable());
@@ -153,10 +149,6 @@ TEST(Demo, ContainerOfPictureButtons) {
     // And a real click on "Dusk" picks it.
     ASSERT_TRUE(s.pointTo(320, 330));
     ASSERT_TRUE(tk_test::xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(waitFor([&] {
-        sf::Lock lock(s.gui.widgetLock);
-        return first.passes == last.passes + 1;  // the pass waits for the release
-    }, [&] { s.frame(); }));
     ASSERT_TRUE(tk_test::xdotool({"mouseup", "1"}));
     ASSERT_TRUE(waitFor([&] { return chosen == 4; }, [&] { s.frame(); }));
 }

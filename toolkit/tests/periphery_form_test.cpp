@@ -480,15 +480,16 @@ TEST_F(Form, CheckBoxTogglesOnClick)
     ProbeCheck* before = new ProbeCheck(&gui, 300, 100, GuiElement::Absolute);
     before->SetGraphic(pic("box"));
     before->SetText(caption("Music", GuiText::Begin, GuiText::End));
-    // Around the box: while a pass waits inside it for the release, the
-    // first has counted one pass more than the second.
-    PassCount* entered = new PassCount();
+    // Counts the passes that have gone over the box.
     PassCount* left = new PassCount();
-    form->AddGuiElement("entered", entered);
     form->AddGuiElement("sound", box);
     form->AddGuiElement("left", left);
     form->AddGuiElement("music", before);
-    const auto heldInside = [&] { return entered->passes == left->passes + 1; };
+    // A press held while passes go on (none waits for the release).
+    const auto heldTwoPasses = [&] {
+        const int from = counted(*left);
+        return [this, left, from] { return counted(*left) >= from + 2; };
+    };
     start();
     ASSERT_TRUE(waitFor([&] { return left->passes > 0; })); // a pass has placed the texts
     {
@@ -500,22 +501,20 @@ TEST_F(Form, CheckBoxTogglesOnClick)
         EXPECT_EQ(before->TextAt().y, 124.f);
     }
 
-    // Each press is held until a pass waits for its release.
-    click(112, 112, heldInside);
+    click(112, 112, heldTwoPasses());
     ASSERT_TRUE(waitFor([&] { return box->Checked(); }));
     pointTo(300, 300); // off the box: no hover overlay on the picture
     frame(true);
     const sf::Color mid = lastFrame.getPixel(112, 112);
     EXPECT_EQ(mid, kTick);
 
-    click(112, 112, heldInside);
+    click(112, 112, heldTwoPasses());
     ASSERT_TRUE(waitFor([&] { return !box->Checked(); }));
 
     pointTo(112, 112);
     press();
-    ASSERT_TRUE(waitFor(heldInside));
+    ASSERT_TRUE(waitFor(heldTwoPasses()));
     pointTo(200, 112);
-    ASSERT_TRUE(waitFor([&] { return !heldInside(); })); // the wait ended when the pointer left
     release();
     const int passes = counted(*left);
     ASSERT_TRUE(waitFor([&] { return left->passes >= passes + 3; }));

@@ -45,6 +45,8 @@ struct ClickRig {
         scene.gui.AddGuiDivider("main", &scene.divider);
         EXPECT_TRUE(scene.enable());
     }
+    // True while a pass is inside the button with widgetLock let go; with an
+    // event queue no pass ever waits there.
     bool waiting() {
         sf::Lock lock(scene.gui.widgetLock);
         return before.passes == after.passes + 1;
@@ -58,14 +60,10 @@ struct ClickRig {
         const int from = passes();
         return waitFor([&] { return passes() >= from + n; }, [&] { scene.frame(); });
     }
-    bool waitInside() {
-        return waitFor([&] { return waiting(); }, [&] { scene.frame(); });
-    }
-    // Lets the GUI take in what has happened: pumps frames until three more
-    // passes have run or a pass waits inside the button for a release.
-    bool settle() {
-        const int from = passes();
-        return waitFor([&] { return waiting() || passes() >= from + 3; }, [&] { scene.frame(); });
+    // A press held while frames take it in and passes go over it.
+    bool holdPress() {
+        return xdotool({"mousedown", "1"}) &&
+               waitFor([] { return sf::Mouse::isButtonPressed(sf::Mouse::Left); }) && morePasses(2);
     }
     // A press at `press` and its release at `release` that both fall between
     // two passes (no pass runs while the test holds widgetLock), each taken
@@ -219,19 +217,15 @@ TEST(ClickButton, RealClickRunsOnceOnTheButtonsThreadWhileDrawingGoesOn) {
     ClickRig rig;
     Scene& s = rig.scene;
     ASSERT_TRUE(s.pointTo(100, 100));
-    ASSERT_TRUE(xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(rig.waitInside());
+    ASSERT_TRUE(rig.holdPress());
 
-    // The update thread waits for the release; the main thread still draws,
-    // and shows the button pressed.
-    const int framesBefore = s.frames;
-    for (int i = 0; i < 5; ++i)
-        s.frame();
+    // Held: passes and frames go on, nothing waits inside the button, and
+    // the button shows pressed.
+    ASSERT_TRUE(rig.morePasses(3));
+    EXPECT_FALSE(rig.waiting());
     const sf::Image held = s.shot();
-    EXPECT_GE(s.frames, framesBefore + 6);
     EXPECT_TRUE(near(held.getPixel(100, 100), tk_test::overlaid(kRed, sf::Color(0, 0, 0, 80))));
     EXPECT_TRUE(near(held.getPixel(300, 250), kGrey));
-    EXPECT_TRUE(rig.waiting());
     EXPECT_EQ(rig.rec.runs, 0);
 
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
@@ -250,38 +244,99 @@ TEST(ClickButton, RealClickRunsOnceOnTheButtonsThreadWhileDrawingGoesOn) {
     EXPECT_TRUE(near(hover.getPixel(100, 100), tk_test::overlaid(kRed, sf::Color(255, 255, 255, 80))));
 }
 
+// While a press is held over a button, frames keep their pace: the longest
+// gap between two frames stays short, and the passes go on.
+TEST(ClickButton, AHeldPressHoldsUpNeitherFramesNorPasses) {
+    ClickRig rig;
+    Scene& s = rig.scene;
+    ASSERT_TRUE(s.pointTo(100, 100));
+    ASSERT_TRUE(rig.holdPress());
+    const int passesBefore = rig.passes();
+    const auto start = std::chrono::steady_clock::now();
+    auto last = start;
+    std::chrono::steady_clock::duration longest{};
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(600)) {
+        s.frame();
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // A pass that waited for the release would hold each frame up to 20 ms
+    // at a time and run no pass at all.
+    EXPECT_GT(rig.passes(), passesBefore + 3);
+    EXPECT_LT(longest, std::chrono::milliseconds(300));
+    EXPECT_EQ(rig.rec.runs, 0);
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(waitFor([&] { return rig.rec.runs == 1; }, [&] { s.frame(); }));
+}
+
 TEST(ClickButton, WhereThePressEndsDecides) {
     ClickRig rig;
     Scene& s = rig.scene;
 
     // Pressed on the button, released off it: nothing runs.
     ASSERT_TRUE(s.pointTo(100, 100));
-    ASSERT_TRUE(xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(rig.waitInside());
+    ASSERT_TRUE(rig.holdPress());
     ASSERT_TRUE(s.pointTo(300, 250));
-    ASSERT_TRUE(rig.morePasses(2));  // the wait ended when the pointer left
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     ASSERT_TRUE(rig.morePasses(3));
     EXPECT_EQ(rig.rec.runs, 0);
 
     // Pressed off the button, slid onto it and released there: one run.
-    ASSERT_TRUE(xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(rig.morePasses(2));
-    EXPECT_FALSE(rig.waiting());
+    ASSERT_TRUE(rig.holdPress());
     ASSERT_TRUE(s.pointTo(100, 100));
-    ASSERT_TRUE(rig.waitInside());
+    ASSERT_TRUE(rig.morePasses(2));
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     ASSERT_TRUE(waitFor([&] { return rig.rec.runs == 1; }, [&] { s.frame(); }));
 
-    // While a sibling holds the input a press neither waits nor clicks.
+    // While a sibling holds the input a click runs nothing.
     {
         sf::Lock lock(s.gui.widgetLock);
         rig.before.input = true;
     }
-    ASSERT_TRUE(xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(rig.morePasses(3));
-    EXPECT_FALSE(rig.waiting());
+    ASSERT_TRUE(rig.holdPress());
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(rig.morePasses(3));
+    EXPECT_EQ(rig.rec.runs, 1);
+
+    // Only the left button clicks.
+    {
+        sf::Lock lock(s.gui.widgetLock);
+        rig.before.input = false;
+    }
+    for (const char* other : {"2", "3"}) {
+        ASSERT_TRUE(xdotool({"click", other}));
+        ASSERT_TRUE(rig.morePasses(3));
+        EXPECT_EQ(rig.rec.runs, 1) << "button " << other;
+    }
+}
+
+// Without an event queue a held press keeps the pass waiting for its release
+// (drawing goes on) and clicks where it ends; a Disable meanwhile ends the
+// wait at once, clicking nothing.
+TEST(ClickButton, WithoutEventsAHeldPressWaitsUntilTheGuiIsDisabled) {
+    tk_test::Watchdog watchdog(60, "Disable waited for a held press");
+    ClickRig rig;
+    Scene& s = rig.scene;
+    s.gui.Disable(false);
+    s.gui.SetEventStack(nullptr);
+    ASSERT_TRUE(s.enable());
+    ASSERT_TRUE(s.pointTo(100, 100));
+
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(waitFor([&] { return rig.waiting(); }, [&] { s.frame(); }));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(waitFor([&] { return rig.rec.runs == 1; }, [&] { s.frame(); }));
+
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(waitFor([&] { return rig.waiting(); }, [&] { s.frame(); }));
+    const auto start = std::chrono::steady_clock::now();
+    s.gui.Disable(false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "Disable waited for the release";
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    EXPECT_FALSE(rig.waiting());
+    ASSERT_TRUE(s.enable());
     ASSERT_TRUE(rig.morePasses(3));
     EXPECT_EQ(rig.rec.runs, 1);
 }
@@ -311,19 +366,33 @@ TEST(ClickButton, ShortClickBetweenTwoPassesCountsOnce) {
         ASSERT_TRUE(rig.morePasses(3));
         EXPECT_EQ(rig.rec.runs, row.runs) << "press at " << row.press.x << "," << row.press.y;
     }
-    // A held click is seen by a pass and in the events: still once, also
-    // when its events are taken in only after the pass saw it end.
-    for (const bool eventsLate : {false, true}) {
-        SCOPED_TRACE(eventsLate ? "events taken in late" : "events in time");
+    // A click held across passes: still once.
+    {
         const int before = rig.rec.runs;
-        const std::function<void()> pump = eventsLate ? std::function<void()>() : [&] { s.frame(); };
-        ASSERT_TRUE(xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(waitFor([&] { return rig.waiting(); }, pump));
+        ASSERT_TRUE(rig.holdPress());
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
-        ASSERT_TRUE(waitFor([&] { return !rig.waiting(); }, pump));
         ASSERT_TRUE(waitFor([&] { return rig.rec.runs == before + 1; }, [&] { s.frame(); }));
         ASSERT_TRUE(rig.morePasses(5));
         EXPECT_EQ(rig.rec.runs, before + 1);
+    }
+
+    // A click counts where its release was, though the pointer has moved on
+    // before the program takes the events in.
+    {
+        const int before = rig.rec.runs;
+        ASSERT_TRUE(s.pointTo(100, 100));
+        {
+            sf::Lock hold(s.gui.widgetLock);
+            ASSERT_TRUE(xdotool({"mousedown", "1"}));
+            ASSERT_TRUE(xdotool({"mouseup", "1"}));
+            sf::Mouse::setPosition(sf::Vector2i(300, 250), s.window);
+            ASSERT_TRUE(waitFor([&] { return sf::Mouse::getPosition(s.window) == sf::Vector2i(300, 250); }));
+            ASSERT_TRUE(rig.takeIn(sf::Event::MouseButtonReleased));
+        }
+        EXPECT_TRUE(waitFor([&] { return rig.rec.runs == before + 1; }, [&] { s.frame(); }));
+        ASSERT_TRUE(rig.morePasses(3));
+        EXPECT_EQ(rig.rec.runs, before + 1);
+        ASSERT_TRUE(s.pointTo(100, 100));
     }
 
     // Emptying the queue forgets a tap taken in before it, or its press.
@@ -348,7 +417,7 @@ TEST(ClickButton, PressFromBeforeEnableClicksNothing) {
         ASSERT_TRUE(xdotool({"mousedown", "1"}));
         ASSERT_TRUE(waitFor([] { return sf::Mouse::isButtonPressed(sf::Mouse::Left); }));
         s.gui.Enable(false);
-        ASSERT_TRUE(rig.settle());
+        ASSERT_TRUE(rig.morePasses(2));
         if (pressAgainAtOnce) {
             // Released and pressed again between two passes: the new press,
             // held, clicks.
@@ -358,7 +427,7 @@ TEST(ClickButton, PressFromBeforeEnableClicksNothing) {
                 ASSERT_TRUE(xdotool({"mousedown", "1"}));
                 ASSERT_TRUE(rig.takeIn(sf::Event::MouseButtonPressed));
             }
-            ASSERT_TRUE(rig.waitInside());
+            ASSERT_TRUE(rig.morePasses(2));
             ASSERT_TRUE(xdotool({"mouseup", "1"}));
             EXPECT_TRUE(waitFor([&] { return rig.rec.runs == before + 1; }, [&] { s.frame(); }));
             continue;
@@ -367,8 +436,7 @@ TEST(ClickButton, PressFromBeforeEnableClicksNothing) {
         ASSERT_TRUE(rig.morePasses(3));
         EXPECT_EQ(rig.rec.runs, before);
 
-        ASSERT_TRUE(xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(rig.waitInside());
+        ASSERT_TRUE(rig.holdPress());
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
         EXPECT_TRUE(waitFor([&] { return rig.rec.runs == before + 1; }, [&] { s.frame(); }));
     }
@@ -381,25 +449,23 @@ TEST(ClickButton, PressHeldAcrossEnableWithAnOldReleaseQueuedClicksNothing) {
     ClickRig rig;
     Scene& s = rig.scene;
     ASSERT_TRUE(s.pointTo(100, 100));
-    ASSERT_TRUE(xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(rig.waitInside());
+    ASSERT_TRUE(rig.holdPress());
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     // No frame: the release stays in the window's own queue.
-    ASSERT_TRUE(waitFor([&] { return !rig.waiting(); }));
+    ASSERT_TRUE(waitFor([] { return !sf::Mouse::isButtonPressed(sf::Mouse::Left); }));
     s.gui.Disable(false);
     const int runsAtDisable = rig.rec.runs;
 
     ASSERT_TRUE(xdotool({"mousedown", "1"}));
     ASSERT_TRUE(waitFor([] { return sf::Mouse::isButtonPressed(sf::Mouse::Left); }));
     s.gui.Enable(false);
-    ASSERT_TRUE(rig.settle());
+    ASSERT_TRUE(rig.morePasses(2));
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     ASSERT_TRUE(rig.morePasses(3));
     EXPECT_EQ(rig.rec.runs, runsAtDisable);
 
     // The next click counts.
-    ASSERT_TRUE(xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(rig.waitInside());
+    ASSERT_TRUE(rig.holdPress());
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     EXPECT_TRUE(waitFor([&] { return rig.rec.runs == runsAtDisable + 1; }, [&] { s.frame(); }));
 }
@@ -424,6 +490,104 @@ TEST(ClickButton, TapAfterAPressOutsideTheWindowClicks) {
     EXPECT_TRUE(waitFor([&] { return rig.rec.runs == 1; }, [&] { s.frame(); }));
     ASSERT_TRUE(rig.morePasses(3));
     EXPECT_EQ(rig.rec.runs, 1);
+}
+
+namespace {
+// Holds its run until the gate opens, so that Running() shows which buttons
+// a pass has clicked.
+void heldRun(std::atomic<bool>* gate) {
+    while (!*gate)
+        sf::sleep(sf::milliseconds(1));
+}
+// After the buttons in a pass: notes, at the first pass that clicked any,
+// which of them it clicked.
+struct ClickedMark : GuiElement {
+    void Update(sf::RenderWindow*, GuiElement*) override {
+        if (seen)
+            return;
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            running[i] = buttons[i]->Running();
+        seen = running[0] || running[1];
+    }
+    std::vector<ClickButton*> buttons;
+    bool running[2] = {false, false};
+    bool seen = false;
+};
+}  // namespace
+
+// Two clicks that reach one pass run in the order made, whatever the order
+// of the buttons: the pass runs the earlier, a later pass the other. Where
+// two buttons lie under one click, only the first runs.
+TEST(ClickButton, TwoClicksInOnePassRunInTheirOrderAndEachRunsOneButton) {
+    std::atomic<bool> gate{false};
+    struct Row {
+        const char* what;
+        sf::Vector2i second;  // where the second button lies
+        sf::Vector2i clicks[2];
+        bool firstPass[2];  // which buttons the first pass with a click runs
+        bool ranAtAll[2];
+    };
+    const Row rows[] = {
+        {"the later button clicked first", {220, 60}, {{270, 100}, {100, 100}}, {false, true}, {true, true}},
+        {"the earlier button clicked first", {220, 60}, {{100, 100}, {270, 100}}, {true, false}, {true, true}},
+        {"two buttons under one click", {50, 60}, {{100, 100}, {100, 100}}, {true, false}, {true, false}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        gate = false;
+        Scene s(400, 300);
+        s.divider.SetGraphic(makePicture("bg.png", 400, 300, kGrey));
+        ClickButton a(&s.gui, 50, 60, Callback(&heldRun, &gate), GuiElement::Absolute);
+        ClickButton b(&s.gui, row.second.x, row.second.y, Callback(&heldRun, &gate), GuiElement::Absolute);
+        a.SetGraphic(makePicture("red.png", 100, 80, kRed));
+        b.SetGraphic(makePicture("green.png", 100, 80, kGreen));
+        ClickedMark mark;
+        mark.buttons = {&a, &b};
+        PassMark after;
+        s.divider.AddGuiElement("a", &a);
+        s.divider.AddGuiElement("b", &b);
+        s.divider.AddGuiElement("mark", &mark);
+        s.divider.AddGuiElement("after", &after);
+        s.gui.AddGuiDivider("main", &s.divider);
+        StopFirst stop(s.gui);
+        // Whatever fails, the runs end before the buttons go.
+        struct OpenAtEnd {
+            std::atomic<bool>& gate;
+            ~OpenAtEnd() { gate = true; }
+        } openAtEnd{gate};
+        ASSERT_TRUE(s.enable());
+        const auto passes = [&] {
+            sf::Lock lock(s.gui.widgetLock);
+            return after.passes;
+        };
+        // Both taps taken in together, between two passes.
+        {
+            sf::Lock hold(s.gui.widgetLock);
+            int releases = 0;
+            for (const sf::Vector2i at : row.clicks) {
+                sf::Mouse::setPosition(at, s.window);
+                ASSERT_TRUE(waitFor([&] { return sf::Mouse::getPosition(s.window) == at; }));
+                ASSERT_TRUE(xdotool({"click", "1"}));
+            }
+            ASSERT_TRUE(waitFor([&] {
+                s.events.Update();
+                sf::Event e;
+                while (s.events.Poll(e))
+                    releases += e.type == sf::Event::MouseButtonReleased;
+                return releases == 2;
+            }));
+        }
+        const int from = passes();
+        ASSERT_TRUE(waitFor([&] { return passes() >= from + 4; }, [&] { s.frame(); }));
+        {
+            sf::Lock lock(s.gui.widgetLock);
+            ASSERT_TRUE(mark.seen);
+            EXPECT_EQ(mark.running[0], row.firstPass[0]);
+            EXPECT_EQ(mark.running[1], row.firstPass[1]);
+            EXPECT_EQ(a.Running(), row.ranAtAll[0]);
+            EXPECT_EQ(b.Running(), row.ranAtAll[1]);
+        }
+    }
 }
 
 namespace {
@@ -473,18 +637,21 @@ struct LockingRig {
         scene.gui.Disable(false);
         delete button;  // unless removed: the GUI deleted it then
     }
-    bool waitInside() {
-        return waitFor(
-            [&] {
-                sf::Lock lock(scene.gui.widgetLock);
-                return before.passes == after.passes + 1;
-            },
-            [&] { scene.frame(); });
+    bool morePasses(int n) {
+        const auto passes = [&] {
+            sf::Lock lock(scene.gui.widgetLock);
+            return after.passes;
+        };
+        const int from = passes();
+        return waitFor([&] { return passes() >= from + n; }, [&] { scene.frame(); });
     }
-    // A press the update thread sees held, then its release.
-    void heldClick() {
+    // A press taken in and held over passes.
+    void heldPress() {
         ASSERT_TRUE(xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(waitInside());
+        ASSERT_TRUE(morePasses(2));
+    }
+    void heldClick() {
+        heldPress();
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
     }
 
@@ -497,8 +664,8 @@ struct LockingRig {
 };
 }  // namespace
 
-// Two clicks while the first run still works: the second click waits for
-// that run, which needs widgetLock, so the wait must not hold it.
+// Two clicks while the first run still works: the second runs after the
+// first, and nothing waits for a run that needs widgetLock.
 TEST(ClickButton, SecondClickWhileACallbackThatTakesTheLockRuns) {
     tk_test::Watchdog watchdog(60, "the menu froze on a double click");
     LockingRig rig;
@@ -519,20 +686,18 @@ TEST(ClickButton, SecondClickWhileACallbackThatTakesTheLockRuns) {
 
 // Removing a button whose callback runs (and will want widgetLock) returns at
 // once; the button is deleted only after its run, outside the lock: removed
-// between passes, or while the pass waits inside the button for a release.
+// between two clicks, or while a press on it is held.
 TEST(ClickButton, RemovingAButtonWhoseCallbackRunsIsSafe) {
     tk_test::Watchdog watchdog(120, "removing a running button froze the menu");
     for (const bool duringPass : {false, true}) {
-        SCOPED_TRACE(duringPass ? "removed during a pass" : "removed between passes");
+        SCOPED_TRACE(duringPass ? "removed while pressed" : "removed between clicks");
         LockingRig rig;
         Scene& s = rig.scene;
         ASSERT_TRUE(s.pointTo(100, 100));
         rig.heldClick();
         ASSERT_TRUE(waitFor([&] { return rig.gate.started == 1; }, [&] { s.frame(); }));
-        if (duringPass) {
-            ASSERT_TRUE(xdotool({"mousedown", "1"}));
-            ASSERT_TRUE(rig.waitInside());
-        }
+        if (duringPass)
+            rig.heldPress();
         std::atomic<bool> removed{false};
         std::thread remover([&] {
             sf::Lock lock(s.gui.widgetLock);
@@ -559,18 +724,51 @@ TEST(ClickButton, RemovingAButtonWhoseCallbackRunsIsSafe) {
     }
 }
 
+// The program disables the GUI while a button that was taken out still runs
+// its callback: Disable returns once that run has ended and the button is gone.
+TEST(ClickButton, DisableWaitsForARemovedButtonsRunAndDeletesIt) {
+    tk_test::Watchdog watchdog(60, "Disable with a removed button running froze");
+    LockingRig rig;
+    Scene& s = rig.scene;
+    ASSERT_TRUE(s.pointTo(100, 100));
+    rig.heldClick();
+    ASSERT_TRUE(waitFor([&] { return rig.gate.started == 1; }, [&] { s.frame(); }));
+    {
+        sf::Lock lock(s.gui.widgetLock);
+        s.divider.RemoveGuiElement("button");
+        rig.button = nullptr;
+    }
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        rig.gate.open = true;
+    });
+    s.gui.Disable(false);
+    EXPECT_EQ(rig.gate.done, 1);
+    EXPECT_EQ(rig.doneAtDeath, 1);
+    opener.join();
+}
+
 namespace {
 // A callback that takes its own button out of the menu and then puts the
 // whole GUI away, as a program's "close this page" button might.
 struct SelfRemoval {
     GUI* gui = nullptr;
     GuiDivider* divider = nullptr;
+    PassMark* mark = nullptr;  // when set: disable only once a pass has run
     std::atomic<bool> done{false};
 };
 void removeSelfThenDisable(SelfRemoval* r) {
+    int passes = 0;
     {
         sf::Lock lock(r->gui->widgetLock);
         r->divider->RemoveGuiElement("self");
+        passes = r->mark != nullptr ? r->mark->passes : 0;
+    }
+    while (r->mark != nullptr) {
+        sf::sleep(sf::milliseconds(2));
+        sf::Lock lock(r->gui->widgetLock);
+        if (r->mark->passes > passes)
+            break;
     }
     r->gui->Disable(false);
     r->done = true;
@@ -584,17 +782,26 @@ struct DyingButton : ClickButton {
 }  // namespace
 
 // The button is deleted once its callback has ended: by the next pass, or
-// with the GUI when no pass comes.
+// with the GUI when no pass comes; also when a pass has run between the
+// removal and the Disable.
 TEST(ClickButton, ACallbackThatRemovesItsButtonAndDisablesTheGui) {
     tk_test::Watchdog watchdog(60, "a callback that disables the GUI froze it");
-    for (const bool enableAgain : {true, false}) {
-        SCOPED_TRACE(enableAgain ? "enabled again" : "left disabled");
+    struct Row {
+        bool enableAgain, passBetween;
+    };
+    for (const Row row : {Row{true, false}, Row{false, false}, Row{true, true}, Row{false, true}}) {
+        SCOPED_TRACE(std::string(row.enableAgain ? "enabled again" : "left disabled") +
+                     (row.passBetween ? ", a pass between" : ""));
+        const bool enableAgain = row.enableAgain;
         std::atomic<int> deaths{0};
         {
+            PassMark mark;  // outlives the GUI's passes
             Scene s(400, 300);
             SelfRemoval removal;
             removal.gui = &s.gui;
             removal.divider = &s.divider;
+            removal.mark = row.passBetween ? &mark : nullptr;
+            s.divider.AddGuiElement("mark", &mark);
             s.divider.SetGraphic(makePicture("bg.png", 400, 300, kGrey));
             DyingButton* button = new DyingButton(&s.gui, &removal, &deaths);
             button->SetGraphic(makePicture("red.png", 100, 80, kRed));
