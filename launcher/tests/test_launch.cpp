@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Launch.h"
-#include "test_helpers.h"
+#include "window_helpers.h"
 
 namespace {
 
@@ -282,23 +282,11 @@ TEST(Menu, OfTwoClicksInOnePassTheEarlierWins) {
         const auto started = m.run([&] {
             ASSERT_TRUE(m.morePasses(2));
             m.onWindowThread([&] {
+                // The frame's own take-in then finds them gone from the
+                // queue, but the clicks are kept for the pass.
                 sf::Lock hold(m.gui.widgetLock);
-                int releases = 0;
-                for (const char* key : {order.first, order.second}) {
-                    const sf::Vector2i at = Menu::middle(key);
-                    sf::Mouse::setPosition(at, m.window);
-                    ASSERT_TRUE(waitFor([&] { return sf::Mouse::getPosition(m.window) == at; }));
-                    ASSERT_TRUE(tk_test::xdotool({"click", "1"}));
-                }
-                // Taken in now; the frame's own take-in finds them gone from
-                // the queue, but the clicks are kept for the pass.
-                ASSERT_TRUE(waitFor([&] {
-                    m.events.Update();
-                    sf::Event e;
-                    while (m.events.Poll(e))
-                        releases += e.type == sf::Event::MouseButtonReleased;
-                    return releases == 2;
-                }));
+                ASSERT_TRUE(tk_test::tapsTakenInTogether(
+                    m.window, m.events, {Menu::middle(order.first), Menu::middle(order.second)}));
             });
             ASSERT_TRUE(waitFor([&] { return m.games == 1; }));
             ASSERT_TRUE(m.morePasses(6));

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tk_test {
 
@@ -87,6 +88,26 @@ struct Scene {
     GuiDivider divider;
     int frames = 0;
 };
+
+// Taps the left button at each window pixel in turn and takes the taps into
+// the queue (draining it), all without a pass between them when the caller
+// holds widgetLock: they reach the next pass together.
+inline bool tapsTakenInTogether(sf::RenderWindow& window, EventStack& events,
+                                const std::vector<sf::Vector2i>& pixels) {
+    for (const sf::Vector2i at : pixels) {
+        sf::Mouse::setPosition(at, window);
+        if (!waitFor([&] { return sf::Mouse::getPosition(window) == at; }) || !xdotool({"click", "1"}))
+            return false;
+    }
+    std::size_t releases = 0;
+    return waitFor([&] {
+        events.Update();
+        sf::Event e;
+        while (events.Poll(e))
+            releases += e.type == sf::Event::MouseButtonReleased;
+        return releases == pixels.size();
+    });
+}
 
 // Counts passes: one is added before and one after the button under test.
 // Read under widgetLock they are equal between passes and differ by one

@@ -269,6 +269,23 @@ TEST(ClickButton, AHeldPressHoldsUpNeitherFramesNorPasses) {
     EXPECT_EQ(rig.rec.runs, 0);
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     EXPECT_TRUE(waitFor([&] { return rig.rec.runs == 1; }, [&] { s.frame(); }));
+
+    // A click, then at once a press held: the click runs while the press is
+    // held, and Disable does not wait for its release.
+    {
+        sf::Lock hold(s.gui.widgetLock);
+        ASSERT_TRUE(xdotool({"click", "1"}));
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(rig.takeIn(sf::Event::MouseButtonPressed));
+    }
+    ASSERT_TRUE(waitFor([&] { return rig.rec.runs == 2; }, [&] { s.frame(); }));
+    ASSERT_TRUE(rig.morePasses(3));
+    EXPECT_EQ(rig.rec.runs, 2);
+    const auto disabling = std::chrono::steady_clock::now();
+    s.gui.Disable(false);
+    EXPECT_LT(std::chrono::steady_clock::now() - disabling, std::chrono::milliseconds(500));
+    EXPECT_TRUE(sf::Mouse::isButtonPressed(sf::Mouse::Left));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
 }
 
 TEST(ClickButton, WhereThePressEndsDecides) {
@@ -563,19 +580,7 @@ TEST(ClickButton, TwoClicksInOnePassRunInTheirOrderAndEachRunsOneButton) {
         // Both taps taken in together, between two passes.
         {
             sf::Lock hold(s.gui.widgetLock);
-            int releases = 0;
-            for (const sf::Vector2i at : row.clicks) {
-                sf::Mouse::setPosition(at, s.window);
-                ASSERT_TRUE(waitFor([&] { return sf::Mouse::getPosition(s.window) == at; }));
-                ASSERT_TRUE(xdotool({"click", "1"}));
-            }
-            ASSERT_TRUE(waitFor([&] {
-                s.events.Update();
-                sf::Event e;
-                while (s.events.Poll(e))
-                    releases += e.type == sf::Event::MouseButtonReleased;
-                return releases == 2;
-            }));
+            ASSERT_TRUE(tk_test::tapsTakenInTogether(s.window, s.events, {row.clicks[0], row.clicks[1]}));
         }
         const int from = passes();
         ASSERT_TRUE(waitFor([&] { return passes() >= from + 4; }, [&] { s.frame(); }));
