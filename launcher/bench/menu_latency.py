@@ -95,7 +95,6 @@ def main():
                 ended = until(lambda: os.path.exists(done))
                 back.append(until(menu) - ended)
                 os.remove(done)
-                s.pointer = None
             s.xdotool("mousemove", 5, 5)
             p.terminate()
             p.wait(10)
