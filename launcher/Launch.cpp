@@ -12,6 +12,14 @@ namespace {
 sf::Mutex choiceLock;
 std::condition_variable_any choiceMade;
 
+// One frame of the menu: the caller's drawer, or DrawMenu.
+void drawFrame(sf::RenderWindow& window, GUI& gui, const MenuDrawer& draw) {
+    if (draw)
+        draw();
+    else
+        DrawMenu(window, gui);
+}
+
 std::string readChoice(std::string& choice) {
     sf::Lock lock(choiceLock);
     return choice;
@@ -72,10 +80,7 @@ void LaunchGame(const std::string& key, sf::RenderWindow& window, EventStack& ev
     events.Empty();
     // Nor a click made before the menu shows: Enable drops what came in
     // while this first frame was drawn.
-    if (draw)
-        draw();
-    else
-        DrawMenu(window, gui);
+    drawFrame(window, gui, draw);
     gui.Enable(true);
 }
 
@@ -106,10 +111,7 @@ void RunMenu(sf::RenderWindow& window, EventStack& events, GUI& gui, std::string
             }, run, draw);
         }
 
-        if (draw)
-            draw();
-        else
-            DrawMenu(window, gui);
+        drawFrame(window, gui, draw);
         restUnlessChosen(choice);
     }
 }

@@ -37,11 +37,8 @@ bool ClickButton::nextRun() {
 
 void ClickButton::callbackFunc() {
     inCallback = true;
-    while (nextRun()) {
-        runner = std::this_thread::get_id();
+    while (nextRun())
         callback.Run();
-        runner = std::thread::id();
-    }
     inCallback = false;
 }
 
@@ -57,18 +54,13 @@ void ClickButton::Click() {
     if (running)
         return;  // the thread under way takes it
     running = true;
-    // The last run's thread has marked itself idle as its final step: this
-    // wait, and the one inside launch, end at once.
-    thread->wait();
+    // The last run's thread marked itself idle as its final step: the wait
+    // for it inside launch ends at once.
     thread->launch();
 }
 
 bool ClickButton::Running() const {
     return running;
-}
-
-bool ClickButton::RunsOnThisThread() const {
-    return running && runner.load() == std::this_thread::get_id();
 }
 
 bool ClickButton::OnACallbackThread() {

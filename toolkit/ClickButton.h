@@ -9,7 +9,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 // A picture button that runs its callback on a thread of its own per click.
 class ClickButton : public Button {
@@ -29,8 +28,6 @@ public:
     void Click();
     // True from a click until its run, and the runs remembered behind it, have ended.
     bool Running() const;
-    // True while the callback runs on the calling thread.
-    bool RunsOnThisThread() const;
     // True on a thread that is running some click button's callback.
     static bool OnACallbackThread();
 
@@ -47,7 +44,6 @@ private:
     int pending;
     unsigned long pendingDisables;  // the GUI's count of Disables when they were made
     std::atomic<bool> running;
-    std::atomic<std::thread::id> runner;
 };
 
 #endif

@@ -46,8 +46,6 @@ public:
     void Disable(bool stopMusic);
     // How many times Disable has begun: a click made before the latest one is stale.
     unsigned long Disables() const;
-    // Brings the update thread's next pass forward (a click has come in).
-    void Wake();
 
     void AddGuiDivider(const std::string& name, GuiDivider* divider);
     GuiDivider* GetGuiDivider(const std::string& name);
@@ -90,6 +88,9 @@ private:
     // caller does not hold widgetLock.
     void deleteRetired(bool onUpdateThread);
 
+    // Brings the update thread's next pass forward (a click has come in,
+    // or Disable wants it to end).
+    void Wake();
     // Sleeps until the next pass is due: 25 ms, or less when woken.
     void rest();
 

@@ -659,6 +659,12 @@ struct LockingRig {
         heldPress();
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
     }
+    // A click on the button whose callback has then begun its work.
+    void firstRunStarted() {
+        ASSERT_TRUE(scene.pointTo(100, 100));
+        heldClick();
+        ASSERT_TRUE(waitFor([&] { return gate.started == 1; }, [&] { scene.frame(); }));
+    }
 
     Scene scene;
     Gate gate;
@@ -675,9 +681,7 @@ TEST(ClickButton, SecondClickWhileACallbackThatTakesTheLockRuns) {
     tk_test::Watchdog watchdog(60, "the menu froze on a double click");
     LockingRig rig;
     Scene& s = rig.scene;
-    ASSERT_TRUE(s.pointTo(100, 100));
-    rig.heldClick();
-    ASSERT_TRUE(waitFor([&] { return rig.gate.started == 1; }, [&] { s.frame(); }));
+    rig.firstRunStarted();
     rig.heldClick();
     // Not a wait for a state: it lets the pass reach the second click while
     // the first run still works, the order that used to freeze the menu.
@@ -698,9 +702,7 @@ TEST(ClickButton, RemovingAButtonWhoseCallbackRunsIsSafe) {
         SCOPED_TRACE(duringPass ? "removed while pressed" : "removed between clicks");
         LockingRig rig;
         Scene& s = rig.scene;
-        ASSERT_TRUE(s.pointTo(100, 100));
-        rig.heldClick();
-        ASSERT_TRUE(waitFor([&] { return rig.gate.started == 1; }, [&] { s.frame(); }));
+        rig.firstRunStarted();
         if (duringPass)
             rig.heldPress();
         std::atomic<bool> removed{false};
@@ -735,9 +737,7 @@ TEST(ClickButton, DisableWaitsForARemovedButtonsRunAndDeletesIt) {
     tk_test::Watchdog watchdog(60, "Disable with a removed button running froze");
     LockingRig rig;
     Scene& s = rig.scene;
-    ASSERT_TRUE(s.pointTo(100, 100));
-    rig.heldClick();
-    ASSERT_TRUE(waitFor([&] { return rig.gate.started == 1; }, [&] { s.frame(); }));
+    rig.firstRunStarted();
     {
         sf::Lock lock(s.gui.widgetLock);
         s.divider.RemoveGuiElement("button");
