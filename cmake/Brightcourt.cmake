@@ -78,3 +78,35 @@ function(bc_e2e)
     LABELS "e2e;${E_LABELS}"
     ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/e2e;BC_SHOTS=${BC_SHOTS};BC_COLLECTION=${BC_COLLECTION};BC_BUILD=${CMAKE_BINARY_DIR};${BC_SANITIZER_ENV}")
 endfunction()
+
+# bc_scene_test(NAME <test> GAME <label> REFS <folder> SOURCES ... [LIBS ...]
+#               [ASSETS <set>...] [DEVICES])
+# A scene test binary (tests/harness/scene.h): the game runs headless from its
+# own start-up with the collection's pictures and sounds, compared with the
+# references in REFS. Every sound call is logged by the harness; DEVICES also
+# takes the program's device opening, rest, readkey, timers and time().
+function(bc_scene_test)
+  cmake_parse_arguments(S "DEVICES" "NAME;GAME;REFS" "SOURCES;LIBS;ASSETS" ${ARGN})
+  set(h "${PROJECT_SOURCE_DIR}/tests/harness")
+  set(srcs ${S_SOURCES} "${h}/scene.cpp" "${h}/scene_sound.cpp")
+  set(wrap load_sample destroy_sample play_sample stop_sample adjust_sample)
+  if(S_DEVICES)
+    list(APPEND srcs "${h}/scene_devices.cpp")
+    list(APPEND wrap _install_allegro_version_check set_gfx_mode allegro_exit
+         install_keyboard remove_keyboard install_mouse remove_mouse show_mouse
+         install_timer remove_timer install_sound remove_sound poll_keyboard poll_mouse
+         clear_keybuf rest readkey keypressed install_int_ex install_int remove_int time)
+  endif()
+  bc_gtest(NAME ${S_NAME} SOURCES ${srcs} LIBS bc_allegro_headless PNG::PNG ${S_LIBS}
+           LABELS "${S_GAME};scene" TIMEOUT 120)
+  foreach(w ${wrap})
+    target_link_options(${S_NAME} PRIVATE "LINKER:--wrap=${w}")
+  endforeach()
+  target_compile_definitions(${S_NAME} PRIVATE
+    BC_SCENE_REFS="${S_REFS}"
+    BC_SCENE_OUT="${CMAKE_BINARY_DIR}/scenes/${S_NAME}"
+    BC_SCENE_COLLECTION="${BC_COLLECTION}")
+  foreach(a ${S_ASSETS})
+    add_dependencies(${S_NAME} ${a}_assets)
+  endforeach()
+endfunction()

@@ -1,0 +1,75 @@
+// Scene tests: a game runs headless from its own start-up with its real
+// pictures and sounds, and what it shows and plays is compared whole with
+// references kept beside the game's tests.
+//
+// Linked through bc_scene_test() (cmake/Brightcourt.cmake). Every sound call
+// of the binary (load_sample, play_sample, stop_sample, adjust_sample,
+// destroy_sample) is taken by the harness: it is logged, with the file the
+// sample was loaded from, and never reaches a device. With DEVICES, the
+// program's own device opening runs unchanged too (see "Devices" below).
+//
+// BC_UPDATE_SCENES=1 in the environment writes the references anew instead
+// of comparing (scripts/update-scenes does that for every game).
+#pragma once
+#include <allegro.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bc_scene {
+
+// True when the references are being written anew.
+bool updating();
+
+// Changes into the built collection's folder of `game` ("Tobbin", "Rallix
+// War"), where the program finds its pictures and sounds. Fails the test
+// when that folder is missing.
+void enter_game_folder(const std::string& game);
+
+// Runs `body` in a child process, so that each scene starts from the
+// program's own initial globals; the calling test fails when the child
+// fails a check, crashes or exits.
+void fresh_process(const std::function<void()>& body);
+
+// --- Pictures ---
+// Compares the whole of `bmp` (the screen by default) with the reference
+// "<scene>-<tick>.png". On a mismatch the test fails naming the scene, the
+// tick and the number of differing pixels, and the picture got and a
+// difference picture (reference greyed, differing pixels red) are written
+// to the build folder. Scene names use letters, digits, '_', '.' and '-'.
+void check_screen(const std::string& scene, long tick, BITMAP* bmp = nullptr);
+
+// PNG files through libpng, 8-bit RGB.
+bool write_png(const std::string& path, BITMAP* bmp);
+bool read_png(const std::string& path, int& w, int& h, std::vector<unsigned char>& rgb);
+
+// --- Sounds ---
+// Every line is stamped "@<tick>" with the tick last given to log_tick.
+void log_clear();
+void log_tick(long tick);
+void log_note(const std::string& line);  // a line of the test's own
+const std::vector<std::string>& log();
+// Compares the whole log with the reference "<scene>.sound.txt".
+void check_log(const std::string& scene);
+
+// --- Devices (bc_scene_test ... DEVICES) ---
+// allegro_init and install_allegro install Allegro headless (once);
+// set_gfx_mode points `screen` at a black 640 x 480 memory bitmap and
+// succeeds; install_keyboard, install_mouse (3 buttons), install_timer and
+// install_sound succeed without a device; allegro_exit does nothing (the
+// harness ends Allegro at exit); show_mouse does nothing; time() returns
+// kFixedTime, so srand(time(0)) always seeds alike. rest, readkey and
+// keypressed go to the hooks below; install_int and install_int_ex only
+// record their callbacks, which fire_timers runs.
+constexpr long kFixedTime = 1000000;
+struct Stop {};  // thrown by a hook to end the program's run at a chosen point
+extern std::function<void(unsigned ms)> on_rest;  // default: returns at once
+extern std::function<int()> on_readkey;           // default: fails the test and throws Stop
+extern std::function<int()> on_keypressed;        // default: returns 0
+// Runs each recorded timer callback once for every full period in `ms`.
+void fire_timers(long ms);
+// Mouse state as the program reads it.
+void set_mouse(int x, int y, int buttons);
+
+}  // namespace bc_scene

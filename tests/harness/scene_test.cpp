@@ -1,0 +1,100 @@
+// The scene harness itself: a one-pixel change fails a scene, the sound log
+// names each sample's file and arguments, and the devices answer as the
+// games' start-ups expect.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <sys/stat.h>
+
+#include "allegro_headless.h"
+#include "scene.h"
+
+namespace {
+
+void draw_pattern() {
+    clear_to_color(screen, makecol(10, 20, 30));
+    rectfill(screen, 100, 100, 300, 200, makecol(250, 200, 0));
+    textout_ex(screen, font, "Scene", 320, 240, makecol(255, 255, 255), -1);
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+int g_ticks = 0;
+void count_tick() { ++g_ticks; }
+
+}  // namespace
+
+TEST(Scene, OnePixelOffFailsAndLeavesThePictures) {
+    screen = bc_test::headless_screen();
+    draw_pattern();
+    bc_scene::check_screen("pattern", 0);
+    if (bc_scene::updating()) GTEST_SKIP() << "writing references";
+    putpixel(screen, 639, 479, makecol(10, 20, 31));
+    EXPECT_NONFATAL_FAILURE(bc_scene::check_screen("pattern", 0), "1 pixels differ");
+    EXPECT_TRUE(exists(std::string(BC_SCENE_OUT) + "/pattern-0.got.png"));
+    EXPECT_TRUE(exists(std::string(BC_SCENE_OUT) + "/pattern-0.diff.png"));
+    EXPECT_NONFATAL_FAILURE(bc_scene::check_screen("pattern", 1), "no reference");
+}
+
+TEST(Scene, AFailedOrCrashedChildFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(bc_scene::fresh_process([] { ADD_FAILURE() << "in the child"; }), "failed a check");
+    EXPECT_NONFATAL_FAILURE(bc_scene::fresh_process([] { std::raise(SIGSEGV); }), "signal");
+    bc_scene::fresh_process([] { throw bc_scene::Stop{}; });
+}
+
+// A start-up as the games write it, run through the harness's devices.
+TEST(Scene, StartUpSoundsAndClock) {
+    bc_scene::fresh_process([] {
+        bc_scene::enter_game_folder("Rizuriz");
+        ASSERT_EQ(allegro_init(), 0);
+        EXPECT_EQ(install_keyboard(), 0);
+        EXPECT_EQ(install_timer(), 0);
+        EXPECT_EQ(install_mouse(), 3);
+        EXPECT_EQ(install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr), 0);
+        set_color_depth(32);
+        ASSERT_EQ(set_gfx_mode(GFX_AUTODETECT, 640, 480, 0, 0), 0);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(SCREEN_W, 640);
+        EXPECT_EQ(std::time(nullptr), bc_scene::kFixedTime);
+
+        bc_scene::log_clear();
+        SAMPLE* s = load_sample("bgnd.wav");
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(load_sample("none.wav"), nullptr);
+        bc_scene::log_tick(7);
+        play_sample(s, 255, 128, 1000, 1);
+        adjust_sample(s, 100, 0, 2000, 0);
+        stop_sample(s);
+        EXPECT_NONFATAL_FAILURE(play_sample(nullptr, 1, 2, 3, 0), "no sample");
+        destroy_sample(s);
+        const std::vector<std::string> want = {
+            "@0 load bgnd.wav",
+            "@0 load none.wav (missing)",
+            "@7 play bgnd.wav vol=255 pan=128 freq=1000 loop=1",
+            "@7 adjust bgnd.wav vol=100 pan=0 freq=2000 loop=0",
+            "@7 stop bgnd.wav",
+            "@7 destroy bgnd.wav",
+        };
+        EXPECT_EQ(bc_scene::log(), want);
+
+        unsigned rested = 0;
+        bc_scene::on_rest = [&](unsigned ms) { rested += ms; };
+        rest(25);
+        rest(5);
+        EXPECT_EQ(rested, 30u);
+        install_int(count_tick, 29);
+        bc_scene::fire_timers(28);
+        EXPECT_EQ(g_ticks, 0);
+        bc_scene::fire_timers(60);
+        EXPECT_EQ(g_ticks, 3);
+        remove_int(count_tick);
+        bc_scene::fire_timers(100);
+        EXPECT_EQ(g_ticks, 3);
+    });
+}
