@@ -102,6 +102,10 @@ duel_start::~duel_start() {
 }
 
 #ifndef BC_NO_MAIN
+#ifdef BC_SCENE_MAIN
+// The scene tests call the program's own main under this name.
+#define main duel_main
+#endif
 int main() {
     if (allegro_init() != 0) {
         std::fprintf(stderr, "Rizuriz: cannot start Allegro (is there a display?)\n");

@@ -1,0 +1,180 @@
+// Rizuriz as a player sees and hears it: the program's own main runs
+// headless in the built game folder, with its real pictures and tune, under
+// a script of held keys; the screen and the log of sound calls (and of the
+// pictures read) are compared whole with the references in scenes/.
+//
+// A tick is one frame. Every frame ends with main's rest(5), and frame n's
+// picture is on the screen at the n-th of those rests. Keys held at tick n
+// are held while frame n is worked out. The play-again prompt polls with
+// rest(10); its picture is looked at on its first poll and named
+// "<scene>.prompt-<n>", n being the frame that found the end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "scene.h"
+
+int duel_main();  // main.cpp's main, renamed for this binary
+
+extern "C" {
+BITMAP* __real_load_bitmap(const char* name, RGB* pal);
+
+// The pictures the program reads go into the log beside its sounds.
+BITMAP* __wrap_load_bitmap(const char* name, RGB* pal) {
+    BITMAP* b = __real_load_bitmap(name, pal);
+    bc_scene::log_note(std::string("picture ") + name +
+                       (b ? " " + std::to_string(b->w) + "x" + std::to_string(b->h) : std::string(" (missing)")));
+    return b;
+}
+}
+
+namespace {
+
+struct Hold {
+    int key;
+    long from, to;  // ticks, both held
+};
+
+struct Scene {
+    const char* name;
+    std::vector<Hold> holds;
+    std::vector<long> looks;
+    // For each prompt in turn, the key held at each poll (0: none); the
+    // last one must end it.
+    std::vector<std::vector<int>> answers;
+    long frames;  // frames shown before main returns
+};
+
+const int kKeys[] = {KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_LEFT, KEY_SPACE, KEY_ESC, KEY_Y, KEY_N};
+
+// The player walks down and right towards the bot's row, turns right there
+// and fires: its tenth hit comes in frame 831.
+const std::vector<Hold> kPlayerWins = {
+    {KEY_DOWN, 1, 375}, {KEY_RIGHT, 1, 200}, {KEY_RIGHT, 376, 376}, {KEY_SPACE, 377, 830}};
+
+const Scene kScenes[] = {
+    // Start-up and the first frames: the bot steps in frame 1 and 3, not 2.
+    {"start", {{KEY_ESC, 4, 4}}, {1, 2, 3}, {}, 3},
+    // Each facing: up to the top edge and held there, left to the left
+    // edge, down, right, then up and right together (a diagonal step that
+    // ends facing right).
+    {"walk",
+     {{KEY_UP, 1, 30},
+      {KEY_LEFT, 31, 60},
+      {KEY_DOWN, 61, 100},
+      {KEY_RIGHT, 101, 140},
+      {KEY_UP, 141, 170},
+      {KEY_RIGHT, 141, 170},
+      {KEY_ESC, 171, 171}},
+     {20, 30, 60, 100, 140, 170},
+     {},
+     170},
+    // One shot each way, 50 frames apart; the clip counts down.
+    {"shots",
+     {{KEY_SPACE, 1, 1},
+      {KEY_DOWN, 51, 51},
+      {KEY_SPACE, 51, 51},
+      {KEY_LEFT, 101, 101},
+      {KEY_SPACE, 101, 101},
+      {KEY_UP, 151, 151},
+      {KEY_SPACE, 151, 151},
+      {KEY_ESC, 200, 200}},
+     {1, 30, 51, 80, 101, 151, 160},
+     {},
+     199},
+    // The player walks right past the bot's column, then down below it:
+    // the bot turns left, up, right, up and down, and fires up and down.
+    {"bot_turns",
+     {{KEY_RIGHT, 1, 400}, {KEY_DOWN, 401, 900}, {KEY_ESC, 901, 901}},
+     {300, 388, 400, 450, 460, 745, 850, 900},
+     {},
+     900},
+    // The player's shots and the bot's cross; the tenth hit wins, N ends.
+    {"player_wins", kPlayerWins, {377, 390, 405, 411, 830}, {{KEY_N}}, 830},
+    // The same game, then Y: a new game at once from the reset places.
+    {"player_wins_y", [] {
+         auto h = kPlayerWins;
+         h.push_back({KEY_ESC, 836, 836});
+         return h;
+     }(),
+     {831, 832, 835}, {{0, KEY_Y}}, 835},
+    // The player stands and holds Space: 35 shots empty the clip and the
+    // last reloads it from the reserve, then a wait of 700 frames; the bot
+    // comes up the player's column firing and wins. Esc does nothing at the
+    // prompt, Y starts a new game.
+    {"bot_wins",
+     {{KEY_SPACE, 1, 2163}, {KEY_ESC, 2170, 2170}},
+     {1, 51, 1161, 1244, 1651, 1701, 1751, 2164, 2165},
+     {{KEY_ESC, KEY_ESC, KEY_Y}},
+     2169},
+};
+
+class DuelScene : public ::testing::TestWithParam<Scene> {};
+
+TEST_P(DuelScene, LooksAndSoundsAsBefore) {
+    const Scene& s = GetParam();
+    bc_scene::fresh_process([&s] {
+        bc_scene::enter_game_folder("Rizuriz");
+        bc_scene::log_clear();
+        long frame = 0;        // frames shown so far
+        size_t prompts = 0;    // prompts met so far
+        size_t poll = 0;       // polls of the current prompt
+        std::vector<long> looked;
+        auto hold_keys_for = [&s](long tick) {
+            for (int k : kKeys) key[k] = 0;
+            for (const Hold& h : s.holds)
+                if (tick >= h.from && tick <= h.to) key[h.key] = 1;
+        };
+        bc_scene::on_rest = [&](unsigned ms) {
+            if (ms == 10) {  // a poll of the prompt
+                if (poll == 0) {
+                    ++prompts;
+                    if (prompts > s.answers.size()) {
+                        ADD_FAILURE() << s.name << ": a prompt in frame " << frame + 1 << " that the script does not answer";
+                        throw bc_scene::Stop{};
+                    }
+                    bc_scene::check_screen(std::string(s.name) + ".prompt", frame + 1);
+                }
+                const auto& keys = s.answers[prompts - 1];
+                if (poll >= keys.size()) {
+                    ADD_FAILURE() << s.name << ": the prompt in frame " << frame + 1 << " was not ended by its answer";
+                    throw bc_scene::Stop{};
+                }
+                for (int k : {KEY_Y, KEY_N, KEY_ESC}) key[k] = 0;
+                if (keys[poll]) key[keys[poll]] = 1;
+                ++poll;
+                return;
+            }
+            ASSERT_EQ(ms, 5u) << "a frame's rest";
+            ++frame;
+            if (poll) {
+                EXPECT_EQ(poll, s.answers[prompts - 1].size()) << s.name << ": the prompt ended early";
+                poll = 0;
+            }
+            if (std::find(s.looks.begin(), s.looks.end(), frame) != s.looks.end()) {
+                bc_scene::check_screen(s.name, frame);
+                looked.push_back(frame);
+            }
+            if (frame > s.frames) {
+                ADD_FAILURE() << s.name << ": still playing after frame " << s.frames;
+                throw bc_scene::Stop{};
+            }
+            bc_scene::log_tick(frame + 1);
+            hold_keys_for(frame + 1);
+        };
+        hold_keys_for(1);
+        const int rc = duel_main();
+        EXPECT_EQ(rc, 0) << s.name;
+        EXPECT_EQ(frame, s.frames) << s.name << ": frames shown";
+        EXPECT_EQ(prompts, s.answers.size()) << s.name << ": prompts met";
+        EXPECT_EQ(looked, s.looks) << s.name << ": ticks looked at";
+        bc_scene::check_log(s.name);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Rizuriz, DuelScene, ::testing::ValuesIn(kScenes),
+                         [](const ::testing::TestParamInfo<Scene>& i) { return std::string(i.param.name); });
+
+}  // namespace
