@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -111,35 +113,42 @@ const Scene kScenes[] = {
      2169},
 };
 
-class DuelScene : public ::testing::TestWithParam<Scene> {};
+// Runs the program's main under a script: `holds` by tick, `answers` at
+// the prompts. on_frame(n) sees frame n on the screen; on_prompt(n) sees
+// the prompt found in frame n at its first poll. A run past `last_frame`
+// frames, or a prompt the script does not answer, fails and is stopped.
+struct Script {
+    const std::vector<Hold>& holds;
+    const std::vector<std::vector<int>>& answers;
+    long last_frame;
+    std::function<void(long)> on_frame = [](long) {};
+    std::function<void(long)> on_prompt = [](long) {};
 
-TEST_P(DuelScene, LooksAndSoundsAsBefore) {
-    const Scene& s = GetParam();
-    bc_scene::fresh_process([&s] {
-        bc_scene::enter_game_folder("Rizuriz");
-        bc_scene::log_clear();
-        long frame = 0;        // frames shown so far
-        size_t prompts = 0;    // prompts met so far
-        size_t poll = 0;       // polls of the current prompt
-        std::vector<long> looked;
-        auto hold_keys_for = [&s](long tick) {
-            for (int k : kKeys) key[k] = 0;
-            for (const Hold& h : s.holds)
-                if (tick >= h.from && tick <= h.to) key[h.key] = 1;
-        };
+    long frame = 0;      // frames shown so far
+    size_t prompts = 0;  // prompts met so far
+    int rc = -1;         // what main returned
+
+    void hold_keys_for(long tick) {
+        for (int k : kKeys) key[k] = 0;
+        for (const Hold& h : holds)
+            if (tick >= h.from && tick <= h.to) key[h.key] = 1;
+    }
+
+    void go() {
+        size_t poll = 0;  // polls of the current prompt
         bc_scene::on_rest = [&](unsigned ms) {
             if (ms == 10) {  // a poll of the prompt
                 if (poll == 0) {
                     ++prompts;
-                    if (prompts > s.answers.size()) {
-                        ADD_FAILURE() << s.name << ": a prompt in frame " << frame + 1 << " that the script does not answer";
+                    if (prompts > answers.size()) {
+                        ADD_FAILURE() << "a prompt in frame " << frame + 1 << " that the script does not answer";
                         throw bc_scene::Stop{};
                     }
-                    bc_scene::check_screen(std::string(s.name) + ".prompt", frame + 1);
+                    on_prompt(frame + 1);
                 }
-                const auto& keys = s.answers[prompts - 1];
+                const auto& keys = answers[prompts - 1];
                 if (poll >= keys.size()) {
-                    ADD_FAILURE() << s.name << ": the prompt in frame " << frame + 1 << " was not ended by its answer";
+                    ADD_FAILURE() << "the prompt in frame " << frame + 1 << " was not ended by its answer";
                     throw bc_scene::Stop{};
                 }
                 for (int k : {KEY_Y, KEY_N, KEY_ESC}) key[k] = 0;
@@ -150,25 +159,42 @@ TEST_P(DuelScene, LooksAndSoundsAsBefore) {
             ASSERT_EQ(ms, 5u) << "a frame's rest";
             ++frame;
             if (poll) {
-                EXPECT_EQ(poll, s.answers[prompts - 1].size()) << s.name << ": the prompt ended early";
+                EXPECT_EQ(poll, answers[prompts - 1].size()) << "the prompt ended early";
                 poll = 0;
             }
-            if (std::find(s.looks.begin(), s.looks.end(), frame) != s.looks.end()) {
-                bc_scene::check_screen(s.name, frame);
-                looked.push_back(frame);
-            }
-            if (frame > s.frames) {
-                ADD_FAILURE() << s.name << ": still playing after frame " << s.frames;
+            on_frame(frame);
+            if (frame > last_frame) {
+                ADD_FAILURE() << "still playing after frame " << last_frame;
                 throw bc_scene::Stop{};
             }
             bc_scene::log_tick(frame + 1);
             hold_keys_for(frame + 1);
         };
         hold_keys_for(1);
-        const int rc = duel_main();
-        EXPECT_EQ(rc, 0) << s.name;
-        EXPECT_EQ(frame, s.frames) << s.name << ": frames shown";
-        EXPECT_EQ(prompts, s.answers.size()) << s.name << ": prompts met";
+        rc = duel_main();
+        bc_scene::on_rest = nullptr;
+    }
+};
+
+class DuelScene : public ::testing::TestWithParam<Scene> {};
+
+TEST_P(DuelScene, LooksAndSoundsAsBefore) {
+    const Scene& s = GetParam();
+    bc_scene::fresh_process([&s] {
+        bc_scene::enter_game_folder("Rizuriz");
+        bc_scene::log_clear();
+        std::vector<long> looked;
+        Script run{s.holds, s.answers, s.frames};
+        run.on_frame = [&](long n) {
+            if (std::find(s.looks.begin(), s.looks.end(), n) == s.looks.end()) return;
+            bc_scene::check_screen(s.name, n);
+            looked.push_back(n);
+        };
+        run.on_prompt = [&](long n) { bc_scene::check_screen(std::string(s.name) + ".prompt", n); };
+        run.go();
+        EXPECT_EQ(run.rc, 0) << s.name;
+        EXPECT_EQ(run.frame, s.frames) << s.name << ": frames shown";
+        EXPECT_EQ(run.prompts, s.answers.size()) << s.name << ": prompts met";
         EXPECT_EQ(looked, s.looks) << s.name << ": ticks looked at";
         bc_scene::check_log(s.name);
     });
@@ -176,5 +202,82 @@ TEST_P(DuelScene, LooksAndSoundsAsBefore) {
 
 INSTANTIATE_TEST_SUITE_P(Rizuriz, DuelScene, ::testing::ValuesIn(kScenes),
                          [](const ::testing::TestParamInfo<Scene>& i) { return std::string(i.param.name); });
+
+// ---- the start-up, said outright -------------------------------------
+
+// The tune is loaded first, then the pictures by facing, and the tune is
+// played whole, centred and looping before the first frame; Esc stops it.
+TEST(DuelStartUp, LoadsTheTuneAndTheFourFacingsAndLoopsTheTune) {
+    bc_scene::fresh_process([] {
+        bc_scene::enter_game_folder("Rizuriz");
+        bc_scene::log_clear();
+        const std::vector<Hold> esc = {{KEY_ESC, 1, 1}};
+        Script run{esc, {}, 0};
+        run.go();
+        EXPECT_EQ(run.rc, 0);
+        EXPECT_EQ(run.frame, 0);
+        const std::vector<std::string> want = {
+            "@0 load bgnd.wav",
+            "@0 picture dir0.bmp 32x32",
+            "@0 picture dir1.bmp 32x32",
+            "@0 picture dir2.bmp 32x32",
+            "@0 picture dir3.bmp 32x32",
+            "@0 play bgnd.wav vol=255 pan=128 freq=1000 loop=1",
+            "@0 stop bgnd.wav",
+            "@0 destroy bgnd.wav",
+        };
+        EXPECT_EQ(bc_scene::log(), want);
+    });
+}
+
+// The pixels of a 32 x 32 box of the screen at (x, y) that differ from the
+// picture `file` drawn masked on the white field.
+int unlike_picture(int x, int y, const char* file) {
+    BITMAP* pic = __real_load_bitmap(file, nullptr);
+    if (!pic) {
+        ADD_FAILURE() << "cannot read " << file;
+        return -1;
+    }
+    BITMAP* want = create_bitmap(32, 32);
+    clear_to_color(want, makecol(255, 255, 255));
+    draw_sprite(want, pic, 0, 0);
+    int n = 0;
+    for (int j = 0; j < 32; ++j)
+        for (int i = 0; i < 32; ++i) n += getpixel(screen, x + i, y + j) != getpixel(want, i, j);
+    destroy_bitmap(want);
+    destroy_bitmap(pic);
+    return n;
+}
+
+// Each facing is drawn with its own file: the player turned down, right,
+// up and left in turn away from the edges, and the bot as it starts.
+TEST(DuelStartUp, EachFacingShowsItsOwnPicture) {
+    bc_scene::fresh_process([] {
+        bc_scene::enter_game_folder("Rizuriz");
+        const std::vector<Hold> walk = {
+            {KEY_DOWN, 1, 10}, {KEY_RIGHT, 11, 20}, {KEY_UP, 21, 25}, {KEY_LEFT, 26, 35}, {KEY_ESC, 36, 36}};
+        struct {
+            long frame;
+            const char* who;
+            int x, y;
+            const char* file;
+        } cases[] = {
+            {1, "bot facing left", 599, 400, "dir3.bmp"},    {10, "player facing down", 20, 30, "dir2.bmp"},
+            {20, "player facing right", 30, 30, "dir1.bmp"}, {25, "player facing up", 30, 25, "dir0.bmp"},
+            {35, "player facing left", 20, 25, "dir3.bmp"},
+        };
+        int seen = 0;
+        Script run{walk, {}, 35};
+        run.on_frame = [&](long n) {
+            for (const auto& c : cases)
+                if (c.frame == n) {
+                    EXPECT_EQ(unlike_picture(c.x, c.y, c.file), 0) << c.who << " in frame " << n;
+                    ++seen;
+                }
+        };
+        run.go();
+        EXPECT_EQ(seen, int(std::size(cases)));
+    });
+}
 
 }  // namespace
