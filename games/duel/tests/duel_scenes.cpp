@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ struct Scene {
     std::vector<std::vector<int>> answers;
     long frames;  // frames shown before main returns
 };
+
+void PrintTo(const Scene& s, std::ostream* os) { *os << s.name; }
 
 const int kKeys[] = {KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_LEFT, KEY_SPACE, KEY_ESC, KEY_Y, KEY_N};
 
@@ -93,6 +96,9 @@ const Scene kScenes[] = {
      {300, 388, 400, 450, 460, 745, 850, 900},
      {},
      900},
+    // The player walks down and right onto the bot, which has stopped
+    // within 60 of it and fires at point blank: the player is drawn over it.
+    {"overlap", {{KEY_DOWN, 1, 385}, {KEY_RIGHT, 1, 385}, {KEY_ESC, 391, 391}}, {367, 368, 390}, {}, 390},
     // The player's shots and the bot's cross; the tenth hit wins, N ends.
     {"player_wins", kPlayerWins, {377, 390, 405, 411, 830}, {{KEY_N}}, 830},
     // The same game, then Y: a new game at once from the reset places.
