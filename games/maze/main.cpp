@@ -400,7 +400,12 @@ int run(const Tunes& tunes) {
 #ifndef BC_NO_MAIN
 using namespace maze;
 
+// The scene tests run this start-up, unchanged, under another name.
+#ifdef BC_SCENE_MAIN
+int hedgewander_main() {
+#else
 int main() {
+#endif
     if (allegro_init() != 0) {
         std::fprintf(stderr, "Hedgewander: cannot start Allegro (no display?)\n");
         return 1;
