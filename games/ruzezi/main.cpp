@@ -212,11 +212,7 @@ int run() {
     return 0;
 }
 
-}  // namespace ruzezi
-
-#ifndef BC_NO_MAIN
-int main() {
-    using namespace ruzezi;
+int program() {
     if (allegro_init() != 0) {
         std::fprintf(stderr, "Tessmark: cannot start Allegro (is there a display?)\n");
         return 1;
@@ -237,5 +233,10 @@ int main() {
     backlv10 = load_sample("Sound_FX/bglv10.wav");
     return run();
 }
+
+}  // namespace ruzezi
+
+#ifndef BC_NO_MAIN
+int main() { return ruzezi::program(); }
 END_OF_MAIN()
 #endif

@@ -55,4 +55,7 @@ bool play_level(int n);
 // Everything after start-up and loading: screens, the five levels, the end.
 int run();
 
+// The whole program, as main runs it: the library, the files, then run().
+int program();
+
 }  // namespace ruzezi

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -257,21 +258,116 @@ TEST(RuzeziLayouts, TablesMatchTheirSummary) {
     EXPECT_EQ(rz::level5[11][23], rz::WALL);
 }
 
+// Every level's setup shows its card for 2 s, then paints each cell in the
+// colour of its code in that level's own table, on top of what was there.
 TEST_F(Ruzezi, SetupShowsTheCardThenDrawsTheGrid) {
-    rz::setup_r3();
-    ASSERT_FALSE(r.waits.empty());
-    EXPECT_EQ(r.waits[0], 2000);
-    for (int yy = 0; yy < rz::ROWS; ++yy)
-        for (int xx = 0; xx < rz::COLS; ++xx) {
-            int c = rz::level3[yy][xx];
-            int px = xx * 20 + 10, py = yy * 20 + 10;
-            bool ok = c == rz::WALL     ? pixel_is(px, py, 255, 30, 30)
-                      : c == rz::TARGET ? pixel_is(px, py, 30, 30, 255)
-                                        : pixel_is(px, py, 188, 188, 188);
-            EXPECT_TRUE(ok) << "cell " << xx << "," << yy << " code " << c;
+    static void (*const setups[5])() = {rz::setup_r1, rz::setup_r2, rz::setup_r3, rz::setup_r4, rz::setup_r5};
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        clear_to_color(screen, makecol(0, 200, 0));
+        r.waits.clear();
+        rz::tx = rz::ty = 7;
+        setups[n - 1]();
+        ASSERT_FALSE(r.waits.empty());
+        EXPECT_EQ(r.waits[0], 2000);
+        Table t = table(n);
+        int wrong = 0;
+        for (int yy = 0; yy < rz::ROWS; ++yy)
+            for (int xx = 0; xx < rz::COLS; ++xx) {
+                int c = t[yy][xx];
+                int px = xx * 20 + 10, py = yy * 20 + 10;
+                bool ok = c == rz::WALL     ? pixel_is(px, py, 255, 30, 30)
+                          : c == rz::TARGET ? pixel_is(px, py, 30, 30, 255)
+                                            : pixel_is(px, py, 188, 188, 188);
+                if (!ok && ++wrong <= 3) ADD_FAILURE() << "cell " << xx << "," << yy << " code " << c;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(count_colour(0, 0, 640, 480, 0, 200, 0), 0) << "a part of the screen left unpainted";
+        EXPECT_EQ(rz::tx, 1);
+        EXPECT_EQ(rz::ty, 1);
+    }
+}
+
+// From every resting place a player can reach in each level (in level 5
+// also with any of its traps fired), each arrow slides the piece to the cell
+// before the first wall of that level's own table, a 100 ms wait a cell and
+// one wall sound, passing over no target; a trap at the end walls itself in
+// and sends the piece home; and the fewest slides that win are the ones the
+// levels are known for.
+TEST_F(Ruzezi, EveryReachableSlideOfEveryLevelStopsAtItsWall) {
+    static void (*const moves[5])() = {rz::move_player_l1, rz::move_player_l2, rz::move_player_l3,
+                                       rz::move_player_l4, rz::move_player_l5};
+    const int fewest[5] = {8, 10, 11, 6, 12};
+    const int trap_at[3][2] = {{9, 6}, {1, 10}, {22, 11}};
+    const int around[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        std::map<std::tuple<int, int, int>, int> dist;  // (x, y, traps fired) -> slides
+        std::vector<std::tuple<int, int, int>> queue{{1, 1, 0}};
+        dist[queue[0]] = 0;
+        int won_in = -1, bad = 0;
+        for (size_t qi = 0; qi < queue.size() && bad < 5; ++qi) {
+            const auto [sx, sy, fired] = queue[qi];
+            for (char dir : std::string("UDLR")) {
+                back_to_start();
+                for (int i = 0; i < 3; ++i)
+                    if (fired >> i & 1)
+                        for (auto& a : around) rz::level5[trap_at[i][1] + a[1]][trap_at[i][0] + a[0]] = rz::WALL;
+                int before[rz::ROWS][rz::COLS];
+                std::memcpy(before, n == 5 ? rz::level5 : table(n), sizeof before);
+                const int dx = dir == 'L' ? -1 : dir == 'R', dy = dir == 'U' ? -1 : dir == 'D';
+                int ex = sx, ey = sy;
+                while (before[ey + dy][ex + dx] != rz::WALL) ex += dx, ey += dy;
+                const int cells = std::abs(ex - sx) + std::abs(ey - sy);
+
+                rz::level = n;
+                rz::x = sx;
+                rz::y = sy;
+                r.waits.clear();
+                r.plays.clear();
+                bool crossed = false;
+                r.on_wait = [&](int ms) {
+                    if (ms == 100 && before[rz::y][rz::x] == rz::TARGET && (rz::x != ex || rz::y != ey)) crossed = true;
+                };
+                release_all();
+                press(arrow(dir));
+                moves[n - 1]();
+                release_all();
+                r.on_wait = nullptr;
+
+                const std::string what = std::string(1, dir) + " from " + std::to_string(sx) + "," +
+                                         std::to_string(sy) + " (traps fired " + std::to_string(fired) + ")";
+                const bool trap = before[ey][ex] == rz::TRAP;
+                const int at_x = trap ? 1 : ex, at_y = trap ? 1 : ey;
+                const long hundreds = std::count(r.waits.begin(), r.waits.end(), 100);
+                if (rz::x != at_x || rz::y != at_y || hundreds != cells || wall_sounds() != (cells ? 1 : 0) ||
+                    crossed) {
+                    ++bad;
+                    ADD_FAILURE() << what << ": at " << rz::x << "," << rz::y << " after " << hundreds
+                                  << " waits and " << wall_sounds() << " wall sounds" << (crossed ? ", crossed the target" : "")
+                                  << "; want " << at_x << "," << at_y << " after " << cells;
+                }
+                if (!cells) continue;
+                int now_fired = fired;
+                if (trap) {
+                    for (int i = 0; i < 3; ++i)
+                        if (trap_at[i][0] == ex && trap_at[i][1] == ey) now_fired |= 1 << i;
+                    for (auto& a : around) EXPECT_EQ(rz::level5[ey + a[1]][ex + a[0]], rz::WALL) << what;
+                }
+                if (before[ey][ex] == rz::TARGET) {
+                    if (won_in < 0) won_in = dist[queue[qi]] + 1;
+                    continue;
+                }
+                const std::tuple<int, int, int> next{at_x, at_y, now_fired};
+                if (dist.emplace(next, dist[queue[qi]] + 1).second) queue.push_back(next);
+            }
         }
-    EXPECT_EQ(rz::tx, 1);
-    EXPECT_EQ(rz::ty, 1);
+        EXPECT_EQ(won_in, fewest[n - 1]);
+        if (n == 5) {
+            EXPECT_TRUE(std::any_of(dist.begin(), dist.end(), [](auto& d) { return std::get<2>(d.first) == 7; }))
+                << "all three traps can be sprung in one run";
+        }
+    }
 }
 
 // Each level from the program's start, played through the program's own
