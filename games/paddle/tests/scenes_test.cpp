@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,6 +114,86 @@ void play_scene(const Scene& s) {
     });
 }
 
+bool same_pixels(BITMAP* a, BITMAP* b) {
+    if (!a || !b || a->w != b->w || a->h != b->h) return false;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
+    return true;
+}
+
+bool same_sound(const SAMPLE* a, const SAMPLE* b) {
+    if (!a || !b || a->bits != b->bits || a->stereo != b->stereo || a->freq != b->freq || a->len != b->len)
+        return false;
+    const size_t bytes = size_t(a->len) * (a->bits / 8) * (a->stereo ? 2 : 1);
+    return std::memcmp(a->data, b->data, bytes) == 0;
+}
+
+// Start-up through the program's own code, up to its first credit card:
+// each picture and sample global holds its own file (a swapped or repeated
+// file would only show on some later screen or cue), the back buffer is the
+// screen's size, and the opening tune is start.wav, looping, before the
+// credits.
+TEST(StartUp, EachFileInItsGlobalAndTheOpeningTuneLooping) {
+    bc_scene::fresh_process([] {
+        bc_scene::enter_game_folder("Rallix War");
+        bc_scene::log_clear();
+        bool first_card = false;
+        bc_scene::on_rest = [&](unsigned) {
+            first_card = true;
+            throw bc_scene::Stop{};
+        };
+        try {
+            run();
+        } catch (const bc_scene::Stop&) {
+        }
+        ASSERT_TRUE(first_card) << "the program ended before its credits";
+        const std::vector<std::string> heard = bc_scene::log();
+
+        const struct {
+            BITMAP* const* global;
+            const char* file;
+        } pictures[] = {
+            {&author, "Graphics/author.bmp"},   {&title, "Graphics/title.bmp"},   {&usaflag, "Graphics/usaflag.bmp"},
+            {&ussrflag, "Graphics/ussrflag.bmp"}, {&missle, "Graphics/missle.bmp"}, {&pwup1, "Graphics/pwup1.bmp"},
+            {&pwup2, "Graphics/pwup2.bmp"},     {&pwup3, "Graphics/pwup3.bmp"},   {&pwup4, "Graphics/pwup4.bmp"},
+            {&pwup5, "Graphics/pwup5.bmp"},     {&pwup6, "Graphics/pwup6.bmp"},   {&pwup7, "Graphics/pwup7.bmp"},
+            {&pwup8, "Graphics/pwup8.bmp"},     {&las, "Graphics/laser.bmp"},
+        };
+        std::vector<BITMAP*> files;
+        for (const auto& p : pictures) {
+            BITMAP* want = load_bitmap(p.file, nullptr);
+            ASSERT_NE(want, nullptr) << p.file << " is missing from the built game";
+            EXPECT_TRUE(same_pixels(*p.global, want)) << "the global for " << p.file << " holds another picture";
+            for (size_t i = 0; i < files.size(); ++i)
+                EXPECT_FALSE(same_pixels(files[i], want)) << p.file << " is the same picture as " << pictures[i].file;
+            files.push_back(want);
+        }
+
+        const struct {
+            SAMPLE* const* global;
+            const char* file;
+        } samples[] = {
+            {&back1, "Sound_FX/back.wav"},        {&start, "Sound_FX/start.wav"}, {&paused, "Sound_FX/pause.wav"},
+            {&hitflag, "Sound_FX/hit_flag.wav"}, {&lose, "Sound_FX/lose.wav"},   {&plsht, "Sound_FX/lazer.wav"},
+            {&powsound, "Sound_FX/powerup.wav"},
+        };
+        std::vector<std::string> want_heard;
+        for (const auto& s : samples) {
+            want_heard.push_back(std::string("@0 load ") + s.file);
+            SAMPLE* want = load_sample(s.file);
+            ASSERT_NE(want, nullptr) << s.file << " is missing from the built game";
+            EXPECT_TRUE(same_sound(*s.global, want)) << "the global for " << s.file << " holds another sound";
+        }
+        want_heard.push_back("@0 play Sound_FX/start.wav vol=200 pan=128 freq=1000 loop=1");
+        EXPECT_EQ(heard, want_heard);
+
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->w, 640);
+        EXPECT_EQ(buffer->h, 480);
+    });
+}
+
 class Scenes : public ::testing::TestWithParam<Scene> {};
 
 TEST_P(Scenes, ShowsAndPlaysAsBefore) { play_scene(GetParam()); }
@@ -190,8 +271,8 @@ std::vector<Scene> scenes() {
         {"usa",
          kAsUsa + std::vector<Step>{{frame(400), hold({KEY_UP})}, {frame(450), let_go({KEY_UP})}},
          {{kPage, "start", kPage}, {kPrompt}, {frame(1)}, {frame(2)}, {frame(100)}, {frame(305)}, {frame(306)},
-          {frame(450)}, {frame(451)}, {frame(900)}},
-         frame(900)},
+          {frame(450)}, {frame(451)}},
+         frame(451)},
         {"ussr",
          {{kPage, hold({KEY_2})}, {kPrompt, hold({KEY_P})}, {frame(1), let_go({KEY_2, KEY_P})}},
          {{kPrompt}, {frame(1)}, {frame(100)}, {frame(306)}},
@@ -255,6 +336,22 @@ std::vector<Scene> scenes() {
                  {frame(500), let_go({KEY_UP})}},
                 {{frame(150)}, {frame(486)}, {frame(487)}, {frame(500)}}, frame(500)),
         powerup(8, {}, {{frame(200)}, {frame(896)}}, frame(896)),
+        // The missile flying up-right through (348, 42) claims an icon at
+        // (350, 40).
+        {"missile_claims",
+         kAsUsa + std::vector<Step>{{frame(600), set_score(4999)}, {frame(601), dice(4, 40)}},
+         {{frame(620)}, {frame(638)}, {frame(639)}, {frame(650)}},
+         frame(650)},
+        // An icon left alone vanishes 2000 frames after it appeared.
+        {"icon_vanishes", kAsUsa + std::vector<Step>{{frame(40), set_score(4999)}}, {{frame(60)}, {frame(2038)}, {frame(2040)}}, frame(2040)},
+        // A new power-up during Color Change ends it and keeps its colour
+        // and its name on the field.
+        {"colour_replaced",
+         kAsUsa + std::vector<Step>{{frame(40), set_score(4999)}, {frame(41), dice(5, 230)},
+                                    {frame(41), hold({KEY_SPACE})}, {frame(42), let_go({KEY_SPACE})},
+                                    {frame(120), set_score(9999)}},
+         {{frame(100)}, {frame(122)}, {frame(140)}},
+         frame(140)},
     };
 }
 
