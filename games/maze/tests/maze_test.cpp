@@ -759,6 +759,56 @@ TEST_F(Maze, EverySideRefusesAWallTakesAFreeCellAndLetsAGhostThrough) {
     }
 }
 
+// Every cell of every round behaves as that round's own table says: drawn in
+// its code's colour (the ghost node grey in round 1 only), a step onto it
+// refused only for a wall or the grid's edge, a win only on the exit, ghost
+// mode only on the ghost node.
+TEST_F(Maze, EveryCellOfEachRoundFollowsItsOwnTable) {
+    const int ghost_mode_ink = makecol(185, 185, 185), ghost_mode_paper = makecol(10, 10, 10);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round + 1);
+        const Round& rd = rounds[round];
+        const int colour[5] = {makecol(10, 10, 10), makecol(230, 20, 20), makecol(20, 20, 240),
+                               round == 0 ? makecol(185, 185, 185) : makecol(230, 20, 20), makecol(230, 20, 20)};
+        setup_round(rd);
+        int off = 0;
+        for (int py = 0; py < 480; ++py)
+            for (int px = 0; px < 640; ++px) off += getpixel(screen, px, py) != colour[rd.map[py / CELL][px / CELL]];
+        EXPECT_EQ(off, 0) << "pixels not in their cell's colour";
+
+        for (int row = 0; row < MAZE_ROWS; ++row)
+            for (int col = 0; col < MAZE_COLS; ++col) {
+                SCOPED_TRACE(testing::Message() << "cell " << col << "," << row);
+                const int code = rd.map[row][col];
+                for (int k : {KEY_DOWN, KEY_UP, KEY_LEFT, KEY_RIGHT}) {
+                    const int nx = col + (k == KEY_RIGHT) - (k == KEY_LEFT), ny = row + (k == KEY_DOWN) - (k == KEY_UP);
+                    const bool open = nx >= 0 && nx < MAZE_COLS && ny >= 0 && ny < MAZE_ROWS && rd.map[ny][nx] != WALL;
+                    reset_state(col, row);
+                    press(k);
+                    const Move m = move_vuz(rd);
+                    release_all();
+                    ASSERT_EQ(m == MOVE_STEP, open) << "arrow " << k;
+                    ASSERT_EQ(Pos(x, y), open ? Pos(nx, ny) : Pos(col, row));
+                }
+                reset_state(col, row);
+                check_win(rd);
+                EXPECT_EQ(*rd.flag, code == EXIT);
+                reset_state(col, row);
+                check_ghost_win(rd);
+                EXPECT_EQ(*rd.flag, code == EXIT);
+                if (code == WALL) continue;
+                // Esc alone leaves ghost mode at once, so its first words show.
+                reset_state(col, row);
+                clear_to_color(screen, makecol(0, 0, 0));
+                press(KEY_ESC);
+                play_frame(rd);
+                release_all();
+                EXPECT_EQ(shows_text("Ghost Mode", 0, 0, ghost_mode_ink, ghost_mode_paper), code == GHOST);
+            }
+        reset_state(1, 1);
+    }
+}
+
 // The program's start values, as its own initialisers left them.
 TEST_F(Maze, GlobalsStartAtTheProgramsStartValues) {
     struct Row {
