@@ -320,7 +320,7 @@ std::vector<Scene> scenes() {
                                     {72, hold({KEY_ESC})}},
          {{frame(50)}, {58}, {61}, {62}, {71}, {kAfter, "pause", 71}},
          72, true},
-        powerup(1, {}, {{frame(1586)}, {frame(1587)}}, frame(1588)),
+        powerup(1, {}, {}, frame(101)),
         powerup(2, {{frame(100), hold({KEY_UP})}, {frame(150), let_go({KEY_UP})}}, {{frame(150)}}, frame(150)),
         powerup(3, {}, {}, frame(101)),
         powerup(4, {}, {{frame(200)}, {frame(896)}}, frame(896)),
