@@ -387,8 +387,8 @@ const Scene SCENES[] = {
          return s.next_round().look_card(3).stop();
      }},
     // Round 3: start, the first hint after the 125th step and kept after the
-    // next, a silent refused step right, the reveal, the second hint after
-    // the 250th step, ghost mode hiding them, the ghost win and the win text,
+    // next, a silent refused step right, the reveal, a step each way, the
+    // second hint after the 250th step, ghost mode hiding them, the ghost win and the win text,
     // and the closing walk's first step.
     {"round3",
      [] {
@@ -408,7 +408,7 @@ const Scene SCENES[] = {
          s.frame({KEY_RIGHT}).look();
          s.frame({KEY_A}).look();
          std::vector<int> way = s.way_to_code(GHOST);
-         s.walk({way.begin(), way.end() - 1}).look();
+         s.walk_looking({way.begin(), way.end() - 1}).look();
          EXPECT_EQ(s.steps, 250);
          s.walk({way.end() - 1, way.end()}).look();
          way = s.ghost_way_out();
