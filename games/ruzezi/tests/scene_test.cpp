@@ -59,9 +59,13 @@ std::map<long, std::vector<int>> parse_script(const std::string& script) {
     return out;
 }
 
+// A look at `tick`, compared with the reference of scene `ref` (empty: this
+// scene) at `ref_tick` (0: the same tick): a screen that must equal one seen
+// elsewhere is compared with that one.
 struct Look {
     long tick;
-    std::string ref;  // whose reference: empty for the scene's own
+    std::string ref;
+    long ref_tick;
 };
 
 struct Scene {
@@ -85,15 +89,17 @@ const std::string kToLevel5 = kToLevel4 + " 364:R 379:D 382:R 396:U 399:R 402:D 
 
 std::vector<Look> own(std::initializer_list<long> ticks) {
     std::vector<Look> v;
-    for (long t : ticks) v.push_back({t, ""});
+    for (long t : ticks) v.push_back({t, "", 0});
     return v;
 }
 
 const Scene kScenes[] = {
-    // The three credit cards, the title, the page; Esc there ends the run before any music.
-    {"start", "6:Esc", own({1, 2, 3, 4, 5}), 6, true, true},
+    // The three credit cards, the title, the page; the arrows and R do nothing
+    // there, and Esc ends the run before any music.
+    {"start", "5:U+D+L+R+Rst 7:Esc",
+     {{1, "", 0}, {2, "", 0}, {3, "", 0}, {4, "", 0}, {5, "", 0}, {7, "start", 5}}, 7, true, true},
     // P held through the cards: the page does not wait, level 1's card comes at tick 5.
-    {"p_held_through_cards", "2:P 5:Esc", own({5}), 5, true, false},
+    {"p_held_through_cards", "2:P 5:Esc", {{5, "level1", 6}}, 5, true, false},
     // Level 1: its card and start; up against the wall refused (no sound); a
     // slide down to rest on the wall, R back to the start, then the solution
     // with a look inside its first slide of each direction, and the win.
@@ -117,7 +123,18 @@ const Scene kScenes[] = {
     {"level5_traps",
      kToLevel5 + " 426:D+Rst 436:D 448:R 466:D 488:L 492:U 509:L 518:R 536:D 558:L 562:U 579:R 589:D 604:L 609:U" +
          " 619:R 624:R 642:D 664:L 668:U 685:R 695:D 710:L 715:U 725:L 729:U 736:L 738:D",
-     own({436, 446, 447, 448, 516, 517, 518, 622, 623, 624, 744}), 744, true, false},
+     {{436, "", 0},
+      {446, "level5", 425},
+      {447, "", 0},
+      {448, "", 0},
+      {516, "level5", 425},
+      {517, "", 0},
+      {518, "", 0},
+      {622, "level5", 425},
+      {623, "", 0},
+      {624, "", 0},
+      {744, "", 0}},
+     744, true, false},
     // Esc held while a slide runs: the slide ends, and so does the program, without the frame's wait.
     {"esc_in_slide", "5:P 7:D 12:Esc", own({26}), 26, true, true},
 };
@@ -191,9 +208,11 @@ void play(const Scene& scene, const std::string& log_ref) {
         pace = ms;
         for (const Look& l : scene.looks)
             if (l.tick == tick) {
-                SCOPED_TRACE("scene " + scene.name + " tick " + std::to_string(tick));
-                bc_scene::check_screen(l.ref.empty() ? scene.name : l.ref, tick);
                 ++looked;
+                // Writing references anew writes only a scene's own.
+                if (bc_scene::updating() && !l.ref.empty()) continue;
+                SCOPED_TRACE("scene " + scene.name + " tick " + std::to_string(tick));
+                bc_scene::check_screen(l.ref.empty() ? scene.name : l.ref, l.ref_tick ? l.ref_tick : tick);
             }
     });
     if (scene.returns) {
@@ -220,8 +239,13 @@ TEST_P(RuzeziScenes, ScreensAndSounds) {
     EXPECT_EQ(folder_listing(folder), before) << "the run after scene " << scene.name << " changed the game folder";
     const Scene again{"new_game_after_" + scene.name,
                       "5:P",
-                      {{1, "start"}, {2, "start"}, {3, "start"}, {4, "start"}, {5, "start"}, {6, "level1"},
-                       {7, "level1"}},
+                      {{1, "start", 0},
+                       {2, "start", 0},
+                       {3, "start", 0},
+                       {4, "start", 0},
+                       {5, "start", 0},
+                       {6, "level1", 0},
+                       {7, "level1", 0}},
                       7,
                       false,
                       false};
