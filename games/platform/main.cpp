@@ -225,6 +225,10 @@ int run() {
 }  // namespace tobbin
 
 #ifndef BC_NO_MAIN
+// The scene tests run this very start-up inside their own binary.
+#ifdef BC_SCENE_MAIN
+#define main tobbin_main
+#endif
 int main() {
     using namespace tobbin;
     if (allegro_init() != 0) {

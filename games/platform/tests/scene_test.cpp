@@ -1,0 +1,302 @@
+// Tobbin's scenes: the program's own main runs headless with the built
+// collection's pictures and sounds, in a folder of its own (its settings and
+// saved game are never the collection's), driven by a script of keys and
+// mouse by tick; whole screens and the whole sound log are compared with the
+// references in tests/scenes/.
+//
+// A tick is one of the program's waits (each rest()): a menu pass (50 ms) or
+// redraw (500 ms), a world's start screen (2000 ms), the waits inside a frame
+// (20 + 20 ms for a walking hero, 70 ms at a jump start, 35 ms between the
+// bots' two pictures, 40 or 80 ms at the frame's end), the polls of the
+// pages (5 or 10 ms) and each credits step (15 ms). A look at tick t sees the
+// screen as the player sees it during that wait; inputs given at tick t are
+// read when that wait is over.
+//
+// For writing scripts: BC_SCENE_TRACE=1 prints every tick with the game's
+// state, and BC_SCENE_SHOTS=<folder> also saves every tick's screen there.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scene.h"
+#include "tobbinlib.h"
+
+int tobbin_main();  // main.cpp's main, renamed for this binary
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tobbin;
+
+// ---- scripts ----
+
+struct Input {
+    long tick;
+    enum Kind { KEY, MOUSE } kind;
+    int a, b, c;  // KEY: key, down; MOUSE: x, y, buttons
+};
+
+using Script = std::vector<Input>;
+
+Script operator+(Script a, const Script& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Key held from tick `from` until tick `to` (released then).
+Script hold(int k, long from, long to) { return {{from, Input::KEY, k, 1, 0}, {to, Input::KEY, k, 0, 0}}; }
+// Key down for one wait.
+Script tap(int k, long t) { return hold(k, t, t + 1); }
+// Left button down at (x, y) for one wait, then up.
+Script click(long t, int x, int y) { return {{t, Input::MOUSE, x, y, 1}, {t + 1, Input::MOUSE, x, y, 0}}; }
+Script move_mouse(long t, int x, int y) { return {{t, Input::MOUSE, x, y, 0}}; }
+
+// Menu boxes, clicked inside.
+const int CONTINUE[2] = {360, 70}, NEW_GAME[2] = {360, 180}, INSTRUCTIONS[2] = {360, 260},
+          CREDITS[2] = {360, 340}, SOUND[2] = {360, 420}, QUIT[2] = {70, 40}, BACK[2] = {460, 430};
+Script click(long t, const int (&at)[2]) { return click(t, at[0], at[1]); }
+
+// A look at the screen; `as`/`as_tick` compare it with another scene's
+// reference (the same screen reached another way).
+struct Look {
+    long tick;
+    std::string as = "";
+    long as_tick = 0;
+};
+
+// A saved game as the program writes it, from plain values.
+struct SaveGame {
+    int world, x, y, dir, score;
+};
+
+struct Scene {
+    std::string name;
+    Script script;
+    std::vector<Look> looks;
+    long end;               // the tick at which the scene has seen enough; 0: the program ends by itself
+    bool sound_on = true;   // the settings file the player left
+    std::string save = "";  // the save file's text; empty: none
+};
+
+// The scrambled save file of `s`, through the program's own scramble.
+std::string save_text(const SaveGame& s) {
+    const int keep[5] = {world, p.x, p.y, p.dir, p.score};
+    world = s.world;
+    p.x = s.x;
+    p.y = s.y;
+    p.dir = s.dir;
+    p.score = s.score;
+    encrypt();
+    std::ostringstream t;
+    for (int v : {wbuf, xbuf, ybuf, dirbuf, sbuf}) t << v << '\n';
+    world = keep[0];
+    p.x = keep[1];
+    p.y = keep[2];
+    p.dir = keep[3];
+    p.score = keep[4];
+    wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
+    return t.str();
+}
+
+std::string slurp(const fs::path& f) {
+    std::ifstream in(f);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The first `n` lines of a file on one line, for the log.
+std::string head(const fs::path& f, int n) {
+    if (!fs::exists(f)) return "(none)";
+    std::istringstream in(slurp(f));
+    std::string line, out;
+    for (int i = 0; i < n && std::getline(in, line); ++i) out += (i ? " | " : "") + line;
+    return out;
+}
+
+// ---- running a scene ----
+
+// A folder that looks like the game's own: its pictures and sounds, and a
+// Settings folder of its own.
+struct GameFolder {
+    fs::path dir;
+    explicit GameFolder(const Scene& s) {
+        char tmpl[] = "/tmp/tobbin_scene_XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        dir = tmpl;
+        const fs::path game = fs::path(BC_SCENE_COLLECTION) / "Resources/Games/Tobbin";
+        fs::create_directory_symlink(game / "Graphics", dir / "Graphics");
+        fs::create_directory_symlink(game / "Sound_FX", dir / "Sound_FX");
+        fs::create_directory(dir / "Settings");
+        if (s.sound_on)
+            fs::copy_file(game / "Settings/Tobbin.cfg", dir / "Settings/Tobbin.cfg");
+        else
+            std::ofstream(dir / "Settings/Tobbin.cfg") << "3958\n";  // the sound-off code
+        if (!s.save.empty()) std::ofstream(dir / "Settings/savegame.svg") << s.save;
+    }
+    ~GameFolder() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
+
+void run_scene(const Scene& s) {
+    GameFolder folder(s);
+    ASSERT_FALSE(folder.dir.empty()) << "no temporary folder";
+    bc_scene::fresh_process([&] {
+        ASSERT_EQ(chdir(folder.dir.c_str()), 0);
+        const bool trace = std::getenv("BC_SCENE_TRACE") != nullptr;
+        long tick = 0;
+        bool reached = false;
+        bc_scene::log_clear();
+        bc_scene::on_rest = [&](unsigned ms) {
+            ++tick;
+            bc_scene::log_tick(tick);
+            if (trace)
+                std::fprintf(stderr,
+                             "%s %ld: %ums world %d menu %d hero %d,%d dir %d jump %d draw %d score %d shot %d "
+                             "@%d,%d botc %d w %d/%d/%d/%d\n",
+                             s.name.c_str(), tick, ms, world, menu, p.x, p.y, p.dir, p.jump, p.draw, p.score,
+                             bul.shot, bul.x, bul.y, botc, w1c, w2c, w3c, w4c);
+            if (trace)
+                for (bot* b : bots)
+                    std::fprintf(stderr, "    bot %d,%d dir %d dead %d attack %d\n", b->x, b->y, b->dir, b->dead,
+                                 b->attack);
+            if (const char* shots = std::getenv("BC_SCENE_SHOTS"))
+                bc_scene::write_png(std::string(shots) + "/" + s.name + "-" + std::to_string(tick) + ".png", screen);
+            for (const Look& l : s.looks) {
+                if (l.tick != tick) continue;
+                if (l.as.empty())
+                    bc_scene::check_screen(s.name, tick);
+                else if (!bc_scene::updating())  // another scene's reference, written by that scene
+                    bc_scene::check_screen(l.as, l.as_tick);
+            }
+            for (const Input& in : s.script) {
+                if (in.tick != tick) continue;
+                if (in.kind == Input::KEY)
+                    key[in.a] = char(in.b);
+                else
+                    bc_scene::set_mouse(in.a, in.b, in.c);
+            }
+            if (tick == s.end) {
+                reached = true;
+                throw bc_scene::Stop{};
+            }
+            if (tick > 100000) {
+                ADD_FAILURE() << "scene " << s.name << " never ended";
+                throw bc_scene::Stop{};
+            }
+        };
+        int rc = -1;
+        try {
+            rc = tobbin_main();
+        } catch (const bc_scene::Stop&) {
+        }
+        if (s.end == 0) {
+            EXPECT_EQ(rc, 0) << "the program ended with " << rc;
+            reached = rc == 0;
+        }
+        EXPECT_TRUE(reached) << "scene " << s.name << " ended at tick " << tick << " before its last tick " << s.end;
+        for (const Look& l : s.looks)
+            EXPECT_LE(l.tick, tick) << "scene " << s.name << " never reached its look at tick " << l.tick;
+        // What the program left in its two files.
+        bc_scene::log_note("file Settings/Tobbin.cfg: " + head("Settings/Tobbin.cfg", 1));
+        bc_scene::log_note("file Settings/savegame.svg: " + head("Settings/savegame.svg", 5));
+        bc_scene::check_log(s.name);
+    });
+}
+
+// ---- the table ----
+
+std::vector<Scene> scenes() {
+    return {
+        // The menu, each box, the sound switch both ways, and its pages.
+        {"menu_quit", click(3, QUIT), {{1}}, 0},
+        {"menu_sound", click(3, SOUND) + click(7, SOUND) + click(11, QUIT), {{4}, {8}}, 0},
+        {"menu_sound_off", click(3, NEW_GAME) + hold(KEY_SPACE, 7, 9) + tap(KEY_M, 14),
+         {{1}, {5, "w1_new", 5}, {6, "w1_new", 6}}, 16, false},
+        // Mouse moves and clicks beside "Back" are ignored; "Back" clicked where
+        // the sound switch lies too switches the sound off.
+        {"instructions",
+         click(3, INSTRUCTIONS) + move_mouse(6, BACK[0], BACK[1]) + click(8, 600, 440) + click(10, 399, 430) +
+             click(12, 410, 430) + click(18, QUIT),
+         {{4}, {13}}, 0},
+        // Two runs of the credits scroll alike.
+        {"credits", click(3, CREDITS) + click(1187, CREDITS) + click(2371, QUIT),
+         {{284}, {983}, {1184}, {1185}, {1468, "credits", 284}, {2167, "credits", 983}, {2369, "credits", 1185}}, 0},
+
+        // A new game: the hero at the map's left edge, standing, walking and
+        // jumping each way, a fireball thrown, flying and bursting on a brick.
+        {"w1_new",
+         click(3, NEW_GAME) + hold(KEY_RIGHT, 9, 14) + hold(KEY_SPACE, 21, 22) + hold(KEY_LEFT, 40, 42) +
+             hold(KEY_LEFT, 50, 54) + hold(KEY_SPACE, 60, 61) + tap(KEY_M, 91),
+         {{5}, {6}, {7}, {10}, {12}, {13}, {22}, {23}, {41}, {43}, {51}, {53}, {61}, {93}, {94}, {96}}, 97},
+
+        // Each world won from a saved game beside its finish, into the next
+        // world's start screen and play; each pause and retry choice; a new
+        // game after each end starts as the first one did.
+        {"w1_win",
+         click(3, CONTINUE) + hold(KEY_RIGHT, 9, 29) + hold(KEY_SPACE, 9, 29) + hold(KEY_RIGHT, 41, 50) +
+             hold(KEY_ENTER, 61, 63) + tap(KEY_3, 64) + click(67, NEW_GAME),
+         {{5, "w1_new", 5}, {7}, {10}, {30}, {31}, {33}, {49}, {63}, {66, "menu_quit", 1}, {69, "w1_new", 5},
+          {70, "w1_new", 6}, {71, "w1_new", 7}},
+         71, true, save_text({1, 66, 15, 2, 4321})},
+        {"w2_win", click(3, CONTINUE) + hold(KEY_RIGHT, 9, 16) + hold(KEY_RIGHT, 30, 60) + tap(KEY_1, 75),
+         {{7}, {17}, {18}, {20}, {58}, {72}, {74}, {76, "w2_win", 18}, {78}}, 78, true,
+         save_text({2, 114, 23, 2, 4321})},
+        {"w3_win", click(3, CONTINUE) + hold(KEY_LEFT, 9, 12) + hold(KEY_RIGHT, 30, 60) + tap(KEY_2, 61),
+         {{7}, {10}, {13}, {14}, {16}, {38}, {58}, {60}, {62, "menu_quit", 1}}, 62, true,
+         save_text({3, 155, 26, 1, 4321})},
+        {"w4_win", click(3, CONTINUE) + hold(KEY_LEFT, 9, 12) + hold(KEY_ESC, 1196, 1198) + click(1199, NEW_GAME),
+         {{7}, {13}, {993}, {1194}, {1195}, {1197, "menu_quit", 1}, {1201, "w1_new", 5}, {1202, "w1_new", 6},
+          {1203, "w1_new", 7}},
+         1203, true, save_text({4, 27, 25, 1, 4321})},
+
+        // Bots of both kinds facing both ways, killed by the fireball and by
+        // standing on them; deaths on a bot and on a spike.
+        {"w2_fireball",
+         click(3, CONTINUE) + tap(KEY_M, 21) + hold(KEY_ENTER, 30, 32) + tap(KEY_1, 32) + hold(KEY_ENTER, 35, 37) +
+             tap(KEY_2, 37),
+         {{23}, {28}, {30}, {32}, {37, "w2_fireball", 32}, {39, "menu_quit", 1}}, 39, true,
+         save_text({2, 39, 20, 2, 1000})},
+        {"w2_bots",
+         click(3, CONTINUE) + hold(KEY_RIGHT, 9, 56) + hold(KEY_SPACE, 9, 56) + tap(KEY_M, 56) + tap(KEY_3, 75) +
+             click(78, NEW_GAME),
+         {{39}, {43}, {47}, {51}, {52}, {59}, {72}, {75}, {76, "menu_quit", 1}, {80, "w1_new", 5}, {81, "w1_new", 6},
+          {82, "w1_new", 7}},
+         82, true, save_text({2, 27, 26, 2, 0})},
+        {"w1_spike", click(3, CONTINUE) + tap(KEY_1, 16), {{13}, {15}, {17, "w1_new", 5}, {18}, {19}}, 19, true,
+         save_text({1, 7, 16, 2, 1000})},
+
+        // The corrupt-save screen for each failed test, and for the notice an
+        // earlier one left.
+        {"cgs_none", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0},
+        {"cgs_notice", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5, "cgs_none", 5}}, 0, true,
+         "The gamesave was corrupt!\nYour data has been deleted!"},
+        {"cgs_world", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({5, 10, 10, 2, 0})},
+        {"cgs_cell", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({2, 500, 10, 2, 0})},
+        {"cgs_dir", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({2, 10, 10, 3, 0})},
+        {"cgs_score", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({2, 10, 10, 2, -5})},
+        {"cgs_zero", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({0, 10, 10, 0, 0})},
+    };
+}
+
+void PrintTo(const Scene& s, std::ostream* os) { *os << s.name; }
+
+class TobbinScene : public ::testing::TestWithParam<Scene> {};
+
+TEST_P(TobbinScene, LooksAndSoundsAsBefore) { run_scene(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Tobbin, TobbinScene, ::testing::ValuesIn(scenes()),
+                         [](const ::testing::TestParamInfo<Scene>& i) { return i.param.name; });
+
+}  // namespace
