@@ -36,7 +36,7 @@ const std::map<std::string, int>& key_names() {
     return k;
 }
 
-// "5:P 7:D 28:Rst 153:D+Rst 9:-": from tick 5 on P alone is held, from 7
+// "5:P 7:D 28:Rst 153:D+Rst 160:-": from tick 5 on P alone is held, from 7
 // down alone, and so on; "-" holds nothing.
 std::map<long, std::vector<int>> parse_script(const std::string& script) {
     std::map<long, std::vector<int>> out;
@@ -94,32 +94,43 @@ std::vector<Look> own(std::initializer_list<long> ticks) {
 }
 
 const Scene kScenes[] = {
-    // The three credit cards, the title, the page; the arrows and R do nothing
-    // there, and Esc ends the run before any music.
+    // The three credit cards (1-3), the title (4), the page (5); the arrows
+    // and R do nothing there (7), and Esc ends the run before any music.
     {"start", "5:U+D+L+R+Rst 7:Esc",
      {{1, "", 0}, {2, "", 0}, {3, "", 0}, {4, "", 0}, {5, "", 0}, {7, "start", 5}}, 7, true, true},
     // P held through the cards: the page does not wait, level 1's card comes at tick 5.
     {"p_held_through_cards", "2:P 5:Esc", {{5, "level1", 6}}, 5, true, false},
-    // Level 1: its card and start; up against the wall refused (no sound); a
-    // slide down to rest on the wall, R back to the start, then the solution
-    // with a look inside its first slide of each direction, and the win.
+    // Level 1: its card (6) and start (7); up against the wall refused (no
+    // sound); a slide down (18) to rest on the wall (28), R back to the start
+    // (29), then the solution, looked at inside its first slide right (62),
+    // up (85) and left (101), and the win on the target (148).
     {"level1", "5:P 7:U 8:D 28:Rst 29:D 49:R 76:U 93:L 109:U 113:L 123:D 145:L",
      own({6, 7, 18, 28, 29, 62, 85, 101, 148}), 149, false, false},
-    // Level 2: a slide with R held runs to its wall, then the piece jumps back.
+    // Level 2: card (127), start (128), down (133) to the wall (139), right
+    // (146); a slide with R held (158) runs to its wall, then the piece jumps
+    // back (165); the solution, left (209), up (221), the win (286).
     {"level2", kToLevel2 + " 128:D 139:R 153:D+Rst 165:D 176:R 190:D 202:L 216:U 226:R 256:D 262:L 273:U 281:L",
      own({127, 128, 133, 139, 146, 158, 165, 209, 221, 286}), 287, false, false},
-    // Level 3: up held against a wall together with right slides right.
+    // Level 3: card (250), start (251); up held against a wall together with
+    // right slides right (260) to the wall (268); down (279), up (314), left
+    // (324), the win (362).
     {"level3", kToLevel3 + " 251:U+R 268:D 289:R 297:U 299:R 306:U 320:L 327:U 333:R 337:D 358:R",
      own({250, 251, 260, 268, 279, 314, 324, 362}), 363, false, false},
-    // Level 4: its solution has no left slide; one comes before a restart.
+    // Level 4: card (363), start (364), down (370) to the wall (377), right
+    // (379), left (381), as its solution has none, R (384); then the
+    // solution, right (390), up (417), the win (444).
     {"level4", kToLevel4 + " 364:D 377:R 380:L 383:Rst 384:R 399:D 402:R 416:U 419:R 422:D",
      own({363, 364, 370, 377, 379, 381, 384, 390, 417, 444}), 445, false, false},
-    // Level 5 in its fewest slides, never on a trap; the win ends the program.
+    // Level 5 in its fewest slides, never on a trap: card (425), start (426),
+    // right (435) to the wall (444), down (455), left (468), up (479); the win
+    // (546) ends the program.
     {"level5", kToLevel5 + " 426:R 444:D 466:L 470:U 487:R 497:D 512:L 517:U 527:L 531:U 538:L 540:D",
      own({425, 426, 435, 444, 455, 468, 479, 546}), 546, true, true},
     // Level 5's traps: down with R held lands on (1, 10) but the restart comes
-    // first; then each trap in turn (its card again, "Got You!!!", its walls),
-    // and the solution still wins with all three walled in.
+    // first (436); then each trap in turn: its card again, "Got You!!!" over
+    // the grid with its new walls, the box wiped and the piece home (446-448
+    // for (1, 10), 516-518 for (9, 6), 622-624 for (22, 11)); the solution
+    // still wins with all three walled in (744).
     {"level5_traps",
      kToLevel5 + " 426:D+Rst 436:D 448:R 466:D 488:L 492:U 509:L 518:R 536:D 558:L 562:U 579:R 589:D 604:L 609:U" +
          " 619:R 624:R 642:D 664:L 668:U 685:R 695:D 710:L 715:U 725:L 729:U 736:L 738:D",
@@ -135,7 +146,8 @@ const Scene kScenes[] = {
       {624, "", 0},
       {744, "", 0}},
      744, true, false},
-    // Esc held while a slide runs: the slide ends, and so does the program, without the frame's wait.
+    // Esc held while a slide runs: the slide ends (26), and so does the
+    // program, without the frame's wait.
     {"esc_in_slide", "5:P 7:D 12:Esc", own({26}), 26, true, true},
 };
 
