@@ -6,6 +6,11 @@
 // ghost-mode step, a step of the closing walk) and each readkey() (the
 // instruction page, a win text). The screen is looked at as the program
 // enters the wait; keys held change only during waits, as a player's would.
+// The sound logs also note each readkey and each change of rest length, so
+// the pacing is pinned with the sounds.
+//
+// References (tests/scenes): scripts/update-scenes maze_scenes writes them
+// anew; look at every changed picture before committing it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
