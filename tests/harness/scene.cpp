@@ -25,6 +25,15 @@ namespace {
 
 std::vector<std::string> g_log;
 long g_tick = 0;
+bool g_in_scene = false;
+
+// A program that ends the process itself would otherwise pass unseen.
+void exit_inside_scene() {
+    if (!g_in_scene) return;
+    std::fprintf(stderr, "the program called exit() inside the scene\n");
+    std::fflush(nullptr);
+    _exit(3);
+}
 
 bool name_ok(const std::string& s) {
     if (s.empty()) return false;
@@ -116,10 +125,13 @@ void fresh_process(const std::function<void()>& body) {
         {
             ::testing::ScopedFakeTestPartResultReporter reporter(
                 ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+            std::atexit(exit_inside_scene);
+            g_in_scene = true;
             try {
                 body();
             } catch (const Stop&) {
             }
+            g_in_scene = false;
         }
         bool failed = false;
         for (int i = 0; i < results.size(); ++i) {
@@ -137,6 +149,8 @@ void fresh_process(const std::function<void()>& body) {
     }
     if (WIFSIGNALED(status))
         ADD_FAILURE() << "the scene died of signal " << WTERMSIG(status);
+    else if (WEXITSTATUS(status) == 3)
+        ADD_FAILURE() << "the program called exit() inside the scene";
     else
         EXPECT_EQ(WEXITSTATUS(status), 0) << "the scene failed a check (above)";
 }

@@ -45,6 +45,7 @@ TEST(Scene, OnePixelOffFailsAndLeavesThePictures) {
 TEST(Scene, AFailedOrCrashedChildFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(bc_scene::fresh_process([] { ADD_FAILURE() << "in the child"; }), "failed a check");
     EXPECT_NONFATAL_FAILURE(bc_scene::fresh_process([] { std::raise(SIGSEGV); }), "signal");
+    EXPECT_NONFATAL_FAILURE(bc_scene::fresh_process([] { std::exit(0); }), "exit() inside the scene");
     bc_scene::fresh_process([] { throw bc_scene::Stop{}; });
 }
 
