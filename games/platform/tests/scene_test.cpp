@@ -232,7 +232,7 @@ std::vector<Scene> scenes() {
          {{4}, {13}}, 0},
         // Two runs of the credits scroll alike.
         {"credits", click(3, CREDITS) + click(1187, CREDITS) + click(2371, QUIT),
-         {{284}, {983}, {1184}, {1185}, {1468, "credits", 284}, {2167, "credits", 983}, {2369, "credits", 1185}}, 0},
+         {{284}, {484}, {983}, {1184}, {1185}, {1468, "credits", 284}, {2167, "credits", 983}, {2369, "credits", 1185}}, 0},
 
         // A new game: the hero at the map's left edge, standing, walking and
         // jumping each way, a fireball thrown, flying and bursting on a brick.
