@@ -1,5 +1,5 @@
 // Rallix War as a player sees and hears it: the program runs from its own
-// start-up (run(), all that main does) with the built pictures and sounds,
+// main (renamed rallix_main for this binary) with the built pictures and sounds,
 // each look compares the whole screen with a picture in scenes/, and each
 // scene's sound calls, with every change of the program's wait, are
 // compared with its log there.
@@ -19,6 +19,8 @@
 
 #include "paddle.h"
 #include "scene.h"
+
+int rallix_main();
 
 using namespace rallix;
 
@@ -99,7 +101,7 @@ void play_scene(const Scene& s) {
         };
         int status = -1;
         try {
-            status = run();
+            status = rallix_main();
         } catch (const bc_scene::Stop&) {
         }
         if (s.quits) {
@@ -144,7 +146,7 @@ TEST(StartUp, EachFileInItsGlobalAndTheOpeningTuneLooping) {
             throw bc_scene::Stop{};
         };
         try {
-            run();
+            rallix_main();
         } catch (const bc_scene::Stop&) {
         }
         ASSERT_TRUE(first_card) << "the program ended before its credits";
@@ -327,10 +329,14 @@ std::vector<Scene> scenes() {
         // Lost during Color Change: the next game is black again.
         powerup(5, std::vector<Step>{{frame(100), hold({KEY_UP})}, {frame(300), let_go({KEY_UP})}} + again_steps(frame(918)),
                 end_looks(frame(918)) + again_looks(frame(918)), next_prompt(frame(918)) + 2),
-        // The computer's flag frozen away from the missile: won; Esc in
-        // the next game ends the program.
-        powerup(6, again_steps(frame(308)) + std::vector<Step>{{next_prompt(frame(308)) + 2, hold({KEY_ESC})}},
-                end_looks(frame(308)) + again_looks(frame(308)), next_prompt(frame(308)) + 2, true),
+        // The computer's flag frozen away from the missile: won. The next
+        // game's first power-up comes at 5000 again, and Esc in it ends the
+        // program.
+        powerup(6,
+                again_steps(frame(308)) + std::vector<Step>{{next_prompt(frame(308)) + 2, set_score(4999)},
+                                                            {next_prompt(frame(308)) + 4, hold({KEY_ESC})}},
+                end_looks(frame(308)) + again_looks(frame(308)) + std::vector<Look>{{next_prompt(frame(308)) + 4}},
+                next_prompt(frame(308)) + 4, true),
         powerup(7,
                 {{frame(100), hold({KEY_UP})}, {frame(150), let_go({KEY_UP})}, {frame(487), hold({KEY_UP})},
                  {frame(500), let_go({KEY_UP})}},
