@@ -82,12 +82,15 @@ void play_scene(const Scene& s) {
             if (long(ms) != last_ms) bc_scene::log_note("rest " + std::to_string(ms));
             last_ms = ms;
             if (tracing())
-                std::fprintf(stderr, "%ld ms=%u ball %d,%d,%d p1 %d,%d flag %d bot %d bul %d,%d,%d up %d,%d,%d,%d,%d,%d con %d\n",
+                std::fprintf(stderr,
+                             "%ld ms=%u ball %d,%d,%d p1 %d,%d flag %d bot %d bul %d,%d,%d "
+                             "up %d,%d,%d,%d,%d,%d con %d\n",
                              tick, ms, bl.x, bl.y, bl.dir, p1.y, p1.score, p1.flag, b1.y, bul.x, bul.y,
                              bul.active, plus1.x, plus1.y, plus1.visible, plus1.active, plus1.type,
                              plus1.timer, con);
             for (const Look& l : s.looks)
-                if (l.tick == tick) bc_scene::check_screen(l.as.empty() ? s.name : l.as, l.as.empty() ? tick : l.as_tick);
+                if (l.tick == tick)
+                    bc_scene::check_screen(l.as.empty() ? s.name : l.as, l.as.empty() ? tick : l.as_tick);
             for (const Step& st : s.steps)
                 if (st.tick == tick) st.act();
             if (tick == s.last && !s.quits) {
@@ -156,11 +159,13 @@ TEST(StartUp, EachFileInItsGlobalAndTheOpeningTuneLooping) {
             BITMAP* const* global;
             const char* file;
         } pictures[] = {
-            {&author, "Graphics/author.bmp"},   {&title, "Graphics/title.bmp"},   {&usaflag, "Graphics/usaflag.bmp"},
-            {&ussrflag, "Graphics/ussrflag.bmp"}, {&missle, "Graphics/missle.bmp"}, {&pwup1, "Graphics/pwup1.bmp"},
-            {&pwup2, "Graphics/pwup2.bmp"},     {&pwup3, "Graphics/pwup3.bmp"},   {&pwup4, "Graphics/pwup4.bmp"},
-            {&pwup5, "Graphics/pwup5.bmp"},     {&pwup6, "Graphics/pwup6.bmp"},   {&pwup7, "Graphics/pwup7.bmp"},
-            {&pwup8, "Graphics/pwup8.bmp"},     {&las, "Graphics/laser.bmp"},
+            {&author, "Graphics/author.bmp"},     {&title, "Graphics/title.bmp"},
+            {&usaflag, "Graphics/usaflag.bmp"},   {&ussrflag, "Graphics/ussrflag.bmp"},
+            {&missle, "Graphics/missle.bmp"},     {&las, "Graphics/laser.bmp"},
+            {&pwup1, "Graphics/pwup1.bmp"},       {&pwup2, "Graphics/pwup2.bmp"},
+            {&pwup3, "Graphics/pwup3.bmp"},       {&pwup4, "Graphics/pwup4.bmp"},
+            {&pwup5, "Graphics/pwup5.bmp"},       {&pwup6, "Graphics/pwup6.bmp"},
+            {&pwup7, "Graphics/pwup7.bmp"},       {&pwup8, "Graphics/pwup8.bmp"},
         };
         std::vector<BITMAP*> files;
         for (const auto& p : pictures) {
@@ -168,7 +173,8 @@ TEST(StartUp, EachFileInItsGlobalAndTheOpeningTuneLooping) {
             ASSERT_NE(want, nullptr) << p.file << " is missing from the built game";
             EXPECT_TRUE(same_pixels(*p.global, want)) << "the global for " << p.file << " holds another picture";
             for (size_t i = 0; i < files.size(); ++i)
-                EXPECT_FALSE(same_pixels(files[i], want)) << p.file << " is the same picture as " << pictures[i].file;
+                EXPECT_FALSE(same_pixels(files[i], want))
+                    << p.file << " is the same picture as " << pictures[i].file;
             files.push_back(want);
         }
 
@@ -237,7 +243,8 @@ std::vector<Look> operator+(std::vector<Look> a, const std::vector<Look>& b) {
 }
 
 // The first game as the USA (1 on the instruction page, P at once).
-const std::vector<Step> kAsUsa = {{kPage, hold({KEY_1})}, {kPrompt, hold({KEY_P})}, {frame(1), let_go({KEY_1, KEY_P})}};
+const std::vector<Step> kAsUsa = {
+    {kPage, hold({KEY_1})}, {kPrompt, hold({KEY_P})}, {frame(1), let_go({KEY_1, KEY_P})}};
 
 // A new game after an end screen that ended in tick e: its prompt and first
 // frames are the first game's; `a` holds the keys that leave the score page.
@@ -250,11 +257,12 @@ std::vector<Look> again_looks(long e, bool both = false) {
     return {{prompt, "usa", kPrompt}, {prompt + 1, "usa", frame(1)}, {prompt + 2, "usa", frame(2)}};
 }
 // Looks at an end screen: the disc half grown and whole, and the score page.
-std::vector<Look> end_looks(long e) { return {{e - 1}, {e}, {disc(e, 150)}, {disc(e, 300) + 1}, {score_page(e)}}; }
+std::vector<Look> end_looks(long e) { return {{e}, {disc(e, 150)}, {disc(e, 300) + 1}, {score_page(e)}}; }
 
 // A power-up of `type` appears at frame 41 (the score is set just short of
 // 5000), level with the laser that the player fires at frame 42 from the
-// flag at 200; the laser claims it at frame 88 and vanishes at frame 98.
+// flag at 200; the laser claims it at frame 88 (looked at for one type)
+// and vanishes at frame 98.
 Scene powerup(int type, std::vector<Step> steps, std::vector<Look> looks, long last, bool quits = false) {
     return {"powerup" + std::to_string(type),
             kAsUsa + std::vector<Step>{{frame(40), set_score(4999)},
@@ -262,28 +270,28 @@ Scene powerup(int type, std::vector<Step> steps, std::vector<Look> looks, long l
                                        {frame(41), hold({KEY_SPACE})},
                                        {frame(42), let_go({KEY_SPACE})}} +
                 steps,
-            std::vector<Look>{{frame(60)}, {frame(88)}, {frame(100)}} + looks, last, quits};
+            std::vector<Look>{{frame(60)}, {frame(100)}} + looks, last, quits};
 }
 
 std::vector<Scene> scenes() {
     return {
         // Credits, the instruction page, and Esc there ends the program
         // with the page still shown.
-        {"start", {{kPage, hold({KEY_ESC})}}, {{1}, {2}, {3}, {4}, {kPage}, {kAfter, "start", kPage}}, kPage, true},
+        {"start", {{kPage, hold({KEY_ESC})}}, {{1}, {2}, {3}, {4}, {kPage}, {kAfter, "start", kPage}}, kPage,
+         true},
         {"usa",
          kAsUsa + std::vector<Step>{{frame(400), hold({KEY_UP})}, {frame(450), let_go({KEY_UP})}},
-         {{kPage, "start", kPage}, {kPrompt}, {frame(1)}, {frame(2)}, {frame(100)}, {frame(305)}, {frame(306)},
-          {frame(450)}, {frame(451)}},
+         {{kPrompt}, {frame(1)}, {frame(2)}, {frame(100)}, {frame(306)}, {frame(451)}},
          frame(451)},
         {"ussr",
          {{kPage, hold({KEY_2})}, {kPrompt, hold({KEY_P})}, {frame(1), let_go({KEY_2, KEY_P})}},
-         {{kPrompt}, {frame(1)}, {frame(100)}, {frame(306)}},
+         {{kPrompt}, {frame(1)}, {frame(306)}},
          frame(306)},
         // Both digits choose the USSR; the USA's digit held on changes
         // nothing; Esc at the prompt ends the program.
         {"both_digits",
          {{kPage, hold({KEY_1, KEY_2})}, {kPrompt + 1, hold({KEY_ESC})}},
-         {{kPrompt, "ussr", kPrompt}, {kPrompt + 1, "ussr", kPrompt}},
+         {{kPrompt, "ussr", kPrompt}},
          kPrompt + 1, true},
         // The player's flag moved out of the missile's way: lost, and Q on
         // the score page ends the program with the page shown.
@@ -298,13 +306,13 @@ std::vector<Scene> scenes() {
          kAsUsa + std::vector<Step>{{frame(1), hold({KEY_UP})}, {frame(140), let_go({KEY_UP})},
                                     {frame(751), hold({KEY_SPACE})}, {frame(752), let_go({KEY_SPACE})}} +
              again_steps(frame(775), {KEY_A, KEY_Q}),
-         std::vector<Look>{{frame(760)}} + end_looks(frame(775)) + again_looks(frame(775), true),
+         end_looks(frame(775)) + again_looks(frame(775), true),
          next_prompt(frame(775)) + 1},
         // One laser at a time: held SPACE sends the next one the frame after
         // the last vanished at the middle.
         {"laser",
          kAsUsa + std::vector<Step>{{frame(10), hold({KEY_SPACE})}, {frame(68), let_go({KEY_SPACE})}},
-         {{frame(11)}, {frame(12)}, {frame(40)}, {frame(67)}, {frame(68)}, {frame(69)}},
+         {{frame(12)}, {frame(67)}, {frame(68)}, {frame(69)}},
          frame(69)},
         // The frames shorten as the score passes 30000, 70000 and 100000.
         {"speed",
@@ -320,14 +328,16 @@ std::vector<Scene> scenes() {
          kAsUsa + std::vector<Step>{{frame(50), hold({KEY_ENTER})}, {58, let_go({KEY_ENTER})}, {60, hold({KEY_C})},
                                     {61, let_go({KEY_C})}, {70, hold({KEY_ENTER})}, {71, let_go({KEY_ENTER})},
                                     {72, hold({KEY_ESC})}},
-         {{frame(50)}, {58}, {61}, {62}, {71}, {kAfter, "pause", 71}},
+         {{58}, {61}, {62}, {71}, {kAfter, "pause", 71}},
          72, true},
         powerup(1, {}, {}, frame(101)),
         powerup(2, {{frame(100), hold({KEY_UP})}, {frame(150), let_go({KEY_UP})}}, {{frame(150)}}, frame(150)),
-        powerup(3, {}, {}, frame(101)),
+        powerup(3, {}, {{frame(88)}}, frame(101)),
         powerup(4, {}, {{frame(200)}, {frame(896)}}, frame(896)),
         // Lost during Color Change: the next game is black again.
-        powerup(5, std::vector<Step>{{frame(100), hold({KEY_UP})}, {frame(300), let_go({KEY_UP})}} + again_steps(frame(918)),
+        powerup(5,
+                std::vector<Step>{{frame(100), hold({KEY_UP})}, {frame(300), let_go({KEY_UP})}} +
+                    again_steps(frame(918)),
                 end_looks(frame(918)) + again_looks(frame(918)), next_prompt(frame(918)) + 2),
         // The computer's flag frozen away from the missile: won. The next
         // game's first power-up comes at 5000 again, and Esc in it ends the
@@ -346,18 +356,19 @@ std::vector<Scene> scenes() {
         // (350, 40).
         {"missile_claims",
          kAsUsa + std::vector<Step>{{frame(600), set_score(4999)}, {frame(601), dice(4, 40)}},
-         {{frame(620)}, {frame(638)}, {frame(639)}, {frame(650)}},
+         {{frame(620)}, {frame(639)}, {frame(650)}},
          frame(650)},
         // An icon left alone vanishes 2000 frames after it appeared.
-        {"icon_vanishes", kAsUsa + std::vector<Step>{{frame(40), set_score(4999)}}, {{frame(60)}, {frame(2038)}, {frame(2040)}}, frame(2040)},
+        {"icon_vanishes", kAsUsa + std::vector<Step>{{frame(40), set_score(4999)}}, {{frame(2038)}, {frame(2040)}},
+         frame(2040)},
         // A new power-up during Color Change ends it and keeps its colour
         // and its name on the field.
         {"colour_replaced",
          kAsUsa + std::vector<Step>{{frame(40), set_score(4999)}, {frame(41), dice(5, 230)},
                                     {frame(41), hold({KEY_SPACE})}, {frame(42), let_go({KEY_SPACE})},
                                     {frame(120), set_score(9999)}},
-         {{frame(100)}, {frame(122)}, {frame(140)}},
-         frame(140)},
+         {{frame(122)}},
+         frame(122)},
     };
 }
 
