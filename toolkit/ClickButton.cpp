@@ -59,6 +59,11 @@ void ClickButton::Click() {
     thread->launch();
 }
 
+void ClickButton::DropWaitingClicks() {
+    std::lock_guard<std::mutex> lock(runMutex);
+    pending = 0;
+}
+
 bool ClickButton::Running() const {
     return running;
 }

@@ -26,6 +26,9 @@ public:
     // same thread, so the caller never waits; one that the GUI's Disable
     // overtakes is dropped.
     void Click();
+    // Drops the clicks remembered behind the run under way, as a Disable
+    // does: a button taken out of its page runs no more after that run.
+    void DropWaitingClicks();
     // True from a click until its run, and the runs remembered behind it, have ended.
     bool Running() const;
     // True on a thread that is running some click button's callback.

@@ -24,6 +24,7 @@ GUI::GUI(sf::RenderWindow* window, GameMouse* mouse)
       events(nullptr),
       updateThread(&GUI::updateFunc, this),
       enabled(false),
+      passRest(25),
       passActive(false),
       clickTaken(false),
       audio(audioDeviceOpen()),
@@ -124,7 +125,7 @@ void GUI::Wake() {
 
 void GUI::rest() {
     std::unique_lock<std::mutex> lock(wakeMutex);
-    wakeUp.wait_for(lock, std::chrono::milliseconds(25), [this] { return woken || !enabled; });
+    wakeUp.wait_for(lock, passRest, [this] { return woken || !enabled; });
     woken = false;
 }
 
@@ -142,6 +143,9 @@ GuiDivider* GUI::GetGuiDivider(const std::string& name) {
 
 void GUI::RemoveGuiDivider(const std::string& name) {
     sf::Lock lock(widgetLock);
+    GuiDivider** cell = dividers.GetUri(name);
+    if (cell != nullptr && *cell != nullptr)
+        (*cell)->DropWaitingClicks();
     dividers.RemoveUri(name);
 }
 
@@ -206,7 +210,12 @@ void GUI::retire(GuiElement* element) {
     if (element == nullptr)
         return;
     sf::Lock lock(widgetLock);
-    const ClickButton* button = dynamic_cast<const ClickButton*>(element);
+    // What is taken out runs no click that it still has waiting.
+    ClickButton* button = dynamic_cast<ClickButton*>(element);
+    if (button != nullptr)
+        button->DropWaitingClicks();
+    else if (GuiDivider* divider = dynamic_cast<GuiDivider*>(element))
+        divider->DropWaitingClicks();
     if (!passActive && (button == nullptr || !button->Running())) {
         delete element;
         return;

@@ -16,6 +16,7 @@
 #include <SFML/System.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -80,6 +81,9 @@ public:
     sf::Thread updateThread;
     std::atomic<bool> enabled;
     sf::Mutex widgetLock;
+    // The update thread's rest between passes, cut short by a click or by
+    // Disable. Set before Enable; tests lengthen it to show what wakes it.
+    std::chrono::milliseconds passRest;
 
 private:
     // Deletes what was retired, under widgetLock, but for click buttons whose

@@ -53,6 +53,16 @@ void GuiDivider::Move(sf::Vector2<float> delta) {
     SetPosition(static_cast<int>(p.x + delta.x), static_cast<int>(p.y + delta.y), posType);
 }
 
+void GuiDivider::DropWaitingClicks() {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        GuiElement* element = GetGuiElement(std::string(order[i]));
+        if (ClickButton* button = dynamic_cast<ClickButton*>(element))
+            button->DropWaitingClicks();
+        else if (GuiDivider* divider = dynamic_cast<GuiDivider*>(element))
+            divider->DropWaitingClicks();
+    }
+}
+
 // Every pass looks each name up afresh by index: a widget's Update may let
 // widgetLock go while it waits, and the list may change meanwhile.
 

@@ -25,6 +25,9 @@ public:
     void RemoveGuiElement(const std::string& name);
     void ClearGuiElements();
     void Move(sf::Vector2<float> delta);
+    // Drops the clicks that its buttons, and those of the containers in it,
+    // still have waiting: the page is being closed.
+    void DropWaitingClicks();
 
 protected:
     ResourceManager<GuiElement*> elements;

@@ -820,6 +820,87 @@ TEST(ClickButton, DisableDropsTheClicksStillWaiting) {
     EXPECT_EQ(runs.started, 2);
 }
 
+// A button taken out of the menu, alone or with its page, while its callback
+// runs: the clicks remembered behind that run are dropped, as Disable drops
+// them, and the run under way ends as it would.
+TEST(ClickButton, ATakenOutButtonDropsTheClicksStillWaiting) {
+    const std::vector<std::pair<const char*, std::function<void(GUI&, GuiDivider*&)>>> ways = {
+        {"the button removed", [](GUI&, GuiDivider*& page) { page->RemoveGuiElement("b"); }},
+        {"its page cleared", [](GUI&, GuiDivider*& page) { page->ClearGuiElements(); }},
+        {"its page removed", [](GUI& gui, GuiDivider*&) { gui.RemoveGuiDivider("main"); }},
+        {"every page cleared",
+         [](GUI& gui, GuiDivider*& page) {
+             gui.ClearGuiDividers();
+             page = nullptr;
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.first);
+        Quiet quiet;
+        Runs runs;
+        GUI gui(nullptr, nullptr);
+        GuiDivider* page = new GuiDivider(&gui, 0, 0, GuiElement::Absolute);
+        auto* b = new ClickButton(&gui, 0, 0, Callback(&slowRun, &runs), GuiElement::Absolute);
+        page->AddGuiElement("b", b);
+        gui.AddGuiDivider("main", page);
+        b->Click();
+        b->Click();
+        b->Click();
+        ASSERT_TRUE(tk_test::waitFor([&] { return runs.started == 1; }));
+        {
+            sf::Lock lock(gui.widgetLock);
+            way.second(gui, page);
+        }
+        runs.release = true;
+        // A retired button stays until a pass or Disable deletes it: no GUI
+        // is enabled here, so it is still there to ask.
+        ASSERT_TRUE(tk_test::waitFor([&] { return !b->Running(); }));
+        EXPECT_EQ(runs.finished, 1);
+        EXPECT_EQ(runs.started, 1);
+        const bool retired = std::string(way.first) == "the button removed" ||
+                             std::string(way.first) == "its page cleared";
+        if (!retired)
+            delete b;
+        delete page;
+    }
+}
+
+// Disable wakes the update thread from its rest: with a rest of an hour it
+// still returns at once.
+TEST(GUI, DisableWakesTheRestingUpdateThread) {
+    tk_test::Watchdog watchdog(30, "Disable waited for the update thread's rest");
+    Quiet quiet;
+    GUI gui(nullptr, nullptr);
+    GuiDivider divider(&gui, 0, 0, GuiElement::Absolute);
+    Probe probe;
+    divider.AddGuiElement("probe", &probe);
+    gui.AddGuiDivider("main", &divider);
+    gui.passRest = std::chrono::hours(1);
+    gui.Enable(false);
+    ASSERT_TRUE(tk_test::waitFor([&] { return underLock(gui, [&] { return probe.updates.load(); }) >= 1; }));
+    gui.Disable(false);
+    EXPECT_FALSE(gui.enabled);
+}
+
+// An idle GUI passes once per rest of 25 ms, never sooner: the gaps between
+// its passes are counted on the clock, which a slow machine only lengthens.
+TEST(GUI, AnIdleUpdateThreadRests25msBetweenPasses) {
+    Quiet quiet;
+    GUI gui(nullptr, nullptr);
+    EXPECT_EQ(gui.passRest, std::chrono::milliseconds(25));
+    GuiDivider divider(&gui, 0, 0, GuiElement::Absolute);
+    std::vector<std::chrono::steady_clock::time_point> at;
+    Probe probe;
+    probe.onUpdate = [&](Probe*) { at.push_back(std::chrono::steady_clock::now()); };
+    divider.AddGuiElement("probe", &probe);
+    gui.AddGuiDivider("main", &divider);
+    gui.Enable(false);
+    ASSERT_TRUE(tk_test::waitFor([&] { return underLock(gui, [&] { return at.size(); }) >= 12; }));
+    gui.Disable(false);
+    for (std::size_t i = 1; i < at.size(); ++i)
+        EXPECT_GE(at[i] - at[i - 1], std::chrono::microseconds(24500)) << "pass " << i;
+}
+
 namespace {
 // Clicks a button from inside an update pass, as a taken-in click does.
 // Asked to, it makes a pass long, so that two Disables meet while the

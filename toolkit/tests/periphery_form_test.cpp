@@ -18,6 +18,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -467,6 +468,30 @@ TEST_F(Form, ContainerChangedDuringADrag)
     EXPECT_TRUE(waitFor([&] { return handleGone; }));
     sf::Lock lock(gui.widgetLock);
     EXPECT_EQ(gui.GetGuiDivider("form"), nullptr);
+}
+
+// The GUI put away while a button is dragged: Disable ends the drag where it
+// is and does not wait for the mouse to be let go.
+TEST_F(Form, DisableDuringADragDoesNotWaitForTheRelease)
+{
+    DragableButton* handle = new DragableButton(&gui, 300, 20);
+    handle->SetGraphic(pic("handle"));
+    form->AddGuiElement("handle", handle);
+    start();
+
+    pointTo(310, 30);
+    press();
+    ASSERT_TRUE(waitFor([&] { return handle->HasInput(); }));
+    std::atomic<bool> disabled{false};
+    std::thread program([&] {
+        gui.Disable(false);
+        disabled = true;
+    });
+    const bool prompt = waitFor([&] { return disabled.load(); }, 10.0);
+    release();
+    program.join();
+    EXPECT_TRUE(prompt) << "Disable waited for the release";
+    EXPECT_FALSE(handle->HasInput());
 }
 
 // A click toggles the box and shows its checked picture; a press that leaves
