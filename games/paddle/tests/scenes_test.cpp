@@ -361,6 +361,13 @@ std::vector<Scene> scenes() {
         // An icon left alone vanishes 2000 frames after it appeared.
         {"icon_vanishes", kAsUsa + std::vector<Step>{{frame(40), set_score(4999)}}, {{frame(2038)}, {frame(2040)}},
          frame(2040)},
+        // Color Change run out: the field turns black, and its name goes a
+        // frame later.
+        {"colour_runs_out",
+         kAsUsa + std::vector<Step>{{frame(40), set_score(4999)}, {frame(41), dice(5, 230)},
+                                    {frame(41), hold({KEY_SPACE})}, {frame(42), let_go({KEY_SPACE})}},
+         {{frame(1585)}, {frame(1586)}, {frame(1587)}},
+         frame(1587)},
         // A new power-up during Color Change ends it and keeps its colour
         // and its name on the field.
         {"colour_replaced",
