@@ -69,6 +69,13 @@ Act let_go(std::vector<int> keys) {
 bool tracing() { return std::getenv("PADDLE_SCENE_TRACE") != nullptr; }
 
 void play_scene(const Scene& s) {
+    // A look or a step the run never gets to would pass unseen.
+    for (const Look& l : s.looks)
+        EXPECT_TRUE(l.tick == kAfter ? s.quits : l.tick >= 1 && l.tick <= s.last)
+            << "scene " << s.name << ": the look at tick " << l.tick << " is never reached";
+    for (const Step& st : s.steps)
+        EXPECT_TRUE(st.tick >= 1 && st.tick <= s.last)
+            << "scene " << s.name << ": the step at tick " << st.tick << " is never reached";
     bc_scene::fresh_process([&] {
         bc_scene::enter_game_folder("Rallix War");
         bc_scene::log_clear();
@@ -256,7 +263,8 @@ std::vector<Look> again_looks(long e, bool both = false) {
     const long prompt = both ? next_prompt(e) - 1 : next_prompt(e);
     return {{prompt, "usa", kPrompt}, {prompt + 1, "usa", frame(1)}, {prompt + 2, "usa", frame(2)}};
 }
-// Looks at an end screen: the disc half grown and whole, and the score page.
+// Looks at an end screen: the game's last frame, the disc half grown and
+// whole, and the score page.
 std::vector<Look> end_looks(long e) { return {{e}, {disc(e, 150)}, {disc(e, 300) + 1}, {score_page(e)}}; }
 
 // A power-up of `type` appears at frame 41 (the score is set just short of
@@ -287,12 +295,15 @@ std::vector<Scene> scenes() {
          {{kPage, hold({KEY_2})}, {kPrompt, hold({KEY_P})}, {frame(1), let_go({KEY_2, KEY_P})}},
          {{kPrompt}, {frame(1)}, {frame(306)}},
          frame(306)},
-        // Both digits choose the USSR; the USA's digit held on changes
-        // nothing; Esc at the prompt ends the program.
+        // Both digits choose the USSR, and the USA's digit held on into play
+        // changes nothing; Esc in play ends the program.
         {"both_digits",
-         {{kPage, hold({KEY_1, KEY_2})}, {kPrompt + 1, hold({KEY_ESC})}},
-         {{kPrompt, "ussr", kPrompt}},
-         kPrompt + 1, true},
+         {{kPage, hold({KEY_1, KEY_2})}, {kPrompt, hold({KEY_P})}, {frame(1), hold({KEY_ESC})}},
+         {{kPrompt, "ussr", kPrompt}, {frame(1), "ussr", frame(1)}},
+         frame(1), true},
+        // Esc at the P prompt ends the program with the prompt shown.
+        {"esc_prompt", {{kPage, hold({KEY_1})}, {kPrompt, hold({KEY_ESC})}}, {{kAfter, "usa", kPrompt}}, kPrompt,
+         true},
         // The player's flag moved out of the missile's way: lost, and Q on
         // the score page ends the program with the page shown.
         {"lose",
