@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "globals.h"
@@ -198,6 +199,12 @@ Script game(std::initializer_list<Script> parts, long ends_in = 1L << 30) {
     return s;
 }
 
+// Quitting a game from the pause right after its countdown; its end screen.
+Script quit_at_start(const std::string& end) {
+    return {tick(2, {press(KEY_ENTER)}), on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
+            on(At::end, 0, {look(end), press(KEY_ESC)})};
+}
+
 struct Scene {
     const char* name;
     Script script;
@@ -221,7 +228,7 @@ std::vector<Scene> scenes() {
     // thrust, turbo, shots in flight and hitting; every bot size, a wreck's
     // explosion, the HUD's numbers moving; a death and its end screen.
     // Then a new game, whose first frame equals the first game's, the pause
-    // and its Quit, and that end screen.
+    // and its Quit, and that end screen; and a new game after that one too.
     const Script first_1p = countdown("1p");
     auto looks = [](const std::string& name, std::initializer_list<long> ticks) {
         Script s;
@@ -240,13 +247,14 @@ std::vector<Scene> scenes() {
                              Script{on(At::pause, 0, {look("1p_pause"), release(KEY_ENTER)}),
                                     on(At::pause, 2, {press(KEY_1)}), tick(3, {release(KEY_1), look("1p_resumed")}),
                                     tick(4, {press(KEY_ENTER)}), on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
-                                    on(At::end, 0, {look("1p_quit"), press(KEY_ESC)})} +
-                             quit});
+                                    on(At::end, 0, {look("1p_quit"), press(KEY_ESC)}), menu_click(ONE_PLAYER)} +
+                             first_1p + quit_at_start("1p_quit") + quit});
     // Two players on the split screen: each view with its ship, the other
     // ship, frames and bars; the ships colliding; player 1 shooting itself
     // down ("DEAD", its explosion in both views) while player 2 flies on and
     // heals, then player 2 too; the end screen. A new game's first frame
-    // equals the first's; the two-player pause, its Continue and its Quit.
+    // equals the first's; the two-player pause, its Continue and its Quit; a
+    // new game after that end screen too.
     const Script first_2p = countdown("2p");
     all.push_back({"2p", Script{menu_click(TWO_PLAYERS)} + first_2p +
                              game({looks("2p", {2, 5, 6, 7, 8, 21, 27, 33, 60, 134, 135, 137, 170, 240, 307}),
@@ -259,12 +267,12 @@ std::vector<Scene> scenes() {
                              Script{on(At::pause, 0, {look("2p_pause"), release(KEY_ENTER)}),
                                     on(At::pause, 2, {press(KEY_1)}), tick(3, {release(KEY_1), look("2p_resumed")}),
                                     tick(4, {press(KEY_ENTER)}), on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
-                                    on(At::end, 0, {look("2p_quit"), press(KEY_ESC)})} +
-                             quit});
+                                    on(At::end, 0, {look("2p_quit"), press(KEY_ESC)}), menu_click(TWO_PLAYERS)} +
+                             first_2p + quit_at_start("2p_quit") + quit});
     // Player against player: each player flying at the other under turbo
     // and firing while the other shoots itself; each player winning, each
     // end screen; a new game after each, whose first frame equals the
-    // first's; the pause and its Quit, with no winner.
+    // first's; the pause and its Quit, with no winner, and a game after it.
     const Script first_pvp = countdown("pvp");
     all.push_back({"pvp", Script{menu_click(DUEL)} + first_pvp +
                               game({looks("pvp", {2, 6, 12, 21, 24, 30, 40, 100, 219}), hold(KEY_N, 3, 4),
@@ -281,8 +289,8 @@ std::vector<Scene> scenes() {
                               first_pvp +
                               Script{tick(2, {press(KEY_ENTER)}),
                                      on(At::pause, 0, {look("pvp_pause"), release(KEY_ENTER), press(KEY_2)}),
-                                     on(At::end, 0, {look("pvp_nowinner"), press(KEY_ESC)})} +
-                              quit});
+                                     on(At::end, 0, {look("pvp_nowinner"), press(KEY_ESC)}), menu_click(DUEL)} +
+                              first_pvp + quit_at_start("pvp_nowinner") + quit});
     // The duel's 50th second, passed in a long pause: the looping alarm and
     // the killer bots, drawn with their bars in both views; both players turn
     // and fire down their lines, and the killers explode.
@@ -307,6 +315,62 @@ std::vector<Scene> scenes() {
                                       menu({look("menu_unmute"), click(MUTE[0], MUTE[1])})} +
                                quit});
     return all;
+}
+
+// Start-up through the program's own code: each picture and sound global
+// holds its own file, the sounds are loaded in their order, and the menu's
+// tune starts looping.
+bool same_pixels(BITMAP* a, BITMAP* b) {
+    if (!a || !b || a->w != b->w || a->h != b->h) return false;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
+    return true;
+}
+
+TEST(StartUp, EachPictureAndSoundFromItsOwnFile) {
+    bc_scene::fresh_process([] {
+        bc_scene::enter_game_folder("Corvahl");
+        bc_scene::log_clear();
+        ASSERT_TRUE(cv::start_up());
+        EXPECT_EQ(cv::mute, 1);
+        ASSERT_TRUE(cv::credscrn && cv::buffer);
+        EXPECT_EQ(std::make_pair(cv::credscrn->w, cv::credscrn->h), std::make_pair(640, 720));
+        EXPECT_EQ(std::make_pair(cv::buffer->w, cv::buffer->h), std::make_pair(640, 480));
+        const struct {
+            BITMAP* got;
+            const char* file;
+        } pictures[] = {{cv::pship1, "Graphics/p1s.bmp"},   {cv::pship2, "Graphics/p2s.bmp"},
+                        {cv::bship1, "Graphics/l1bt.bmp"},  {cv::bship2, "Graphics/l2bt.bmp"},
+                        {cv::bship3, "Graphics/l3bt.bmp"},  {cv::bship4, "Graphics/l4bt.bmp"},
+                        {cv::bship5, "Graphics/l5bt.bmp"},  {cv::title, "Graphics/title.bmp"},
+                        {cv::lasim, "Graphics/las.bmp"},    {cv::part, "Graphics/particle.bmp"}};
+        for (const auto& p : pictures) {
+            BITMAP* want = load_bitmap(p.file, nullptr);
+            ASSERT_NE(want, nullptr) << p.file;
+            EXPECT_TRUE(same_pixels(p.got, want)) << "not the picture of " << p.file;
+            destroy_bitmap(want);
+        }
+        // The sounds, in the order they are loaded; the log names each
+        // sample's file when it plays.
+        const struct {
+            SAMPLE* got;
+            const char* file;
+        } sounds[] = {{cv::menback, "Sound_FX/menu.wav"},    {cv::gback, "Sound_FX/back.wav"},
+                      {cv::lassfx, "Sound_FX/laser.wav"},    {cv::turbofx, "Sound_FX/turbo.wav"},
+                      {cv::expd, "Sound_FX/exp.wav"},        {cv::pause, "Sound_FX/pause.wav"},
+                      {cv::col, "Sound_FX/colship.wav"},     {cv::lashit, "Sound_FX/lascol.wav"},
+                      {cv::screwed, "Sound_FX/screwed.wav"}};
+        std::vector<std::string> loads, plays;
+        for (const auto& s : sounds) {
+            loads.push_back(std::string("@0 load ") + s.file);
+            plays.push_back(std::string("@0 play ") + s.file + " vol=1 pan=2 freq=3 loop=0");
+        }
+        EXPECT_EQ(bc_scene::log(), loads);
+        bc_scene::log_clear();
+        for (const auto& s : sounds) play_sample(s.got, 1, 2, 3, 0);
+        EXPECT_EQ(bc_scene::log(), plays);
+    });
 }
 
 class Scenes : public ::testing::TestWithParam<Scene> {};
