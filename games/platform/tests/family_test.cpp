@@ -713,4 +713,79 @@ TEST_F(Families, EachScoreDisplayShowsTheScore) {
     }
 }
 
+
+// Every cell of every world, painted by the world's own painter from its own
+// table, shows the picture its code means in that world: clouds, grass and
+// checkpoints swap codes between world 1 and the others, and a code that
+// means nothing there leaves the buffer as it was.
+TEST_F(Families, EachWorldPaintsEveryCodeWithItsOwnPicture) {
+    enum Pic { NONE, SKY, BRICK, CLOUD, SPIKE, FINISH, GRASS };
+    BITMAP* const pics[] = {nullptr, sky, brick, cloud, spike, finzon, grass};
+    // A picture that looked like another would hide a swap.
+    for (int a = SKY; a <= GRASS; ++a)
+        for (int b = a + 1; b <= GRASS; ++b) {
+            ASSERT_NE(pics[a], nullptr);
+            EXPECT_FALSE(cell_shows(pics[a], 0, 0, makecol(1, 2, 3), {pics[b]})) << "pictures " << a << " and " << b;
+        }
+    const Pic shows[5][10] = {{},
+                              {SKY, BRICK, CLOUD, SPIKE, SKY, FINISH, GRASS, NONE, NONE, SKY},
+                              {SKY, BRICK, NONE, SPIKE, GRASS, FINISH, SKY, CLOUD, NONE, SKY},
+                              {SKY, BRICK, NONE, SPIKE, GRASS, FINISH, SKY, CLOUD, NONE, SKY},
+                              {SKY, BRICK, NONE, SPIKE, GRASS, FINISH, SKY, CLOUD, NONE, SKY}};
+    struct W {
+        const int32_t* map;
+        int w, h;
+        void (*paint)();
+    } const ws[5] = {{},
+                     {&world1map[0][0], 80, 24, draw_map_w1},
+                     {&world2map[0][0], 126, 37, draw_map_w2},
+                     {&world3map[0][0], 160, 37, draw_map_w3},
+                     {&world4map[0][0], 80, 41, draw_map_w4}};
+    const int marker = makecol(1, 2, 3);
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE("world " + std::to_string(n));
+        const W& wd = ws[n];
+        int fx = -1, fy = -1;
+        std::array<bool, 10> present{}, checked{};
+        for (int i = 0; i < wd.w * wd.h; ++i) {
+            if (wd.map[i] == 5) fx = i % wd.w, fy = i / wd.w;
+            // Column and row 0 are always painted over by column and row 1.
+            if (i % wd.w != 0 && i / wd.w != 0) present[wd.map[i]] = true;
+        }
+        int wrong = 0;
+        // Windows away from the map's first column and row: view cell (vc, vr)
+        // is map cell (left + vc, top + vr); the 17th column and 13th row fall off the screen.
+        for (int top = 1; top < wd.h; top += 12)
+            for (int left = 1; left < wd.w; left += 16) {
+                fresh();
+                p.x = left + 8;
+                p.y = top + 6;
+                clear_to_color(buffer, marker);
+                wd.paint();
+                for (int vr = 0; vr < 12 && top + vr < wd.h; ++vr)
+                    for (int vc = 0; vc < 16 && left + vc < wd.w; ++vc) {
+                        int mx = left + vc, my = top + vr, code = wd.map[my * wd.w + mx];
+                        checked[code] = true;
+                        bool ok;
+                        if (code == 8) {
+                            // Part of the finish picture when its corner is painted too.
+                            bool corner_in = fx >= left && fx < left + 17 && fy >= top && fy < top + 13;
+                            BITMAP* part = create_sub_bitmap(finzon, (mx - fx) * TILE, (my - fy) * TILE, TILE, TILE);
+                            ok = corner_in ? cell_shows(buffer, vc * TILE, vr * TILE, marker, {part})
+                                           : cell_shows(buffer, vc * TILE, vr * TILE, marker, {});
+                            destroy_bitmap(part);
+                        } else {
+                            Pic want = shows[n][code];
+                            ok = want == NONE ? cell_shows(buffer, vc * TILE, vr * TILE, marker, {})
+                                              : cell_shows(buffer, vc * TILE, vr * TILE, marker, {pics[want]});
+                        }
+                        if (!ok && ++wrong <= 5)
+                            ADD_FAILURE() << "cell " << mx << "," << my << " (code " << code << ") painted wrong";
+                    }
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(checked, present) << "some code of the map was never looked at";
+    }
+}
+
 }  // namespace

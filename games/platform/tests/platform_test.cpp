@@ -337,6 +337,102 @@ TEST_F(Tobbin, RespawnInTheRealWorlds) {
     EXPECT_EQ(p.y, 17);
 }
 
+// Every world, every cell the hero may die on: back to the first checkpoint
+// of his world's code in the columns behind him (its own width) and the 20
+// rows above, or to his world's start cell when there is none but his own.
+TEST_F(Tobbin, EveryWorldRespawnsAtTheFirstCheckpointBehindOrItsStart) {
+    void (player::*const resp[4])() = {&player::w1_resp, &player::w2_resp, &player::w3_resp, &player::w4_resp};
+    const int back[4] = {10, 10, 9, 9};
+    const auto facts = map_facts();
+    for (int i = 0; i < 4; ++i) {
+        const MapFacts& m = facts[i];
+        SCOPED_TRACE("world " + std::to_string(i + 1));
+        int wrong = 0;
+        for (int hx = 0; hx < m.cols; ++hx)
+            for (int hy = 0; hy < m.rows; ++hy) {
+                // The list runs column by column, each column top down: the search order.
+                std::pair<int, int> want{m.start_x, m.start_y};
+                for (auto [cx, cy] : m.checkpoints)
+                    if (cx >= hx - back[i] && cx <= hx && cy >= hy - 20 && cy <= hy) {
+                        if (cx != hx || cy != hy) want = {cx, cy};
+                        break;
+                    }
+                reset_state();
+                p.x = hx;
+                p.y = hy;
+                p.dir = 1;
+                p.dead = 1;
+                (p.*resp[i])();
+                if (std::make_pair(p.x, p.y) != want && ++wrong <= 5)
+                    ADD_FAILURE() << "dead at " << hx << "," << hy << ": back at " << p.x << "," << p.y << ", not "
+                                  << want.first << "," << want.second;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Every world, every cell, through the world's own routines and its own
+// table: a brick beside the hero stops his step either way, a spike kills,
+// the six cells of the finish win with the world's own code.
+TEST_F(Tobbin, EveryWorldsBricksStopSpikesKillAndFinishWins) {
+    struct W {
+        const int32_t* map;
+        int w, h;
+        void (*walk)();
+        void (*lose)();
+        void (*win)();
+        int* state;
+        int won;
+    } const ws[4] = {
+        {&world1map[0][0], 80, 24, w1_move_p, check_lose_w1, check_win_w1, &w1c, 2},
+        {&world2map[0][0], 126, 37, w2_move_p, check_lose_w2, check_win_w2, &w2c, 3},
+        {&world3map[0][0], 160, 37, w3_move_p, check_lose_w3, check_win_w3, &w3c, 3},
+        {&world4map[0][0], 80, 41, w4_move_p, check_lose_w4, check_win_w4, &w4c, 3},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const W& wd = ws[i];
+        SCOPED_TRACE("world " + std::to_string(i + 1));
+        auto at = [&](int x, int y) {  // beside the map: the neighbouring row
+            long f = long(y) * wd.w + x;
+            return f < 0 || f >= long(wd.w) * wd.h ? 0 : wd.map[f];
+        };
+        int wrong = 0, wins = 0;
+        for (int y = 0; y < wd.h; ++y)
+            for (int x = 0; x < wd.w; ++x) {
+                for (int side : {KEY_RIGHT, KEY_LEFT}) {
+                    reset_state();
+                    for (bot* b : bots) b->dead = 1;
+                    int step = side == KEY_RIGHT ? 1 : -1;
+                    p.x = x;
+                    p.y = y;
+                    p.dir = side == KEY_RIGHT ? 2 : 1;
+                    key[side] = 1;
+                    wd.walk();
+                    key[side] = 0;
+                    int want = at(x + step, y) == 1 ? x : x + step;
+                    if (p.x != want && ++wrong <= 5)
+                        ADD_FAILURE() << "walking from " << x << "," << y << " ended at column " << p.x;
+                }
+                reset_state();
+                for (bot* b : bots) b->dead = 1;
+                p.x = x;
+                p.y = y;
+                *wd.state = 0;
+                wd.lose();
+                wd.win();
+                int code = wd.map[y * wd.w + x];
+                int want = code == 3 ? 1 : code == 5 || code == 8 ? wd.won : 0;
+                wins += want == wd.won;
+                if (*wd.state != want && ++wrong <= 5)
+                    ADD_FAILURE() << "standing on " << x << "," << y << " (code " << code << ") gave state "
+                                  << *wd.state;
+                *wd.state = 0;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(wins, 6);
+    }
+}
+
 // Every place the hero can reach from the start and checkpoint cells, over
 // every key sequence, through the world's own per-frame routines with the
 // bots out of the way; deaths respawn as the retry screen does.

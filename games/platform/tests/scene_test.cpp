@@ -217,6 +217,11 @@ void run_scene(const Scene& s) {
 
 // ---- the table ----
 
+// A saved game continued: its start screen and first frames.
+Scene view(const std::string& name, const SaveGame& s) {
+    return {name, click(3, CONTINUE), {{7}}, 7, true, save_text(s)};
+}
+
 std::vector<Scene> scenes() {
     return {
         // The menu, each box, the sound switch both ways, and its pages.
@@ -277,6 +282,21 @@ std::vector<Scene> scenes() {
         {"w1_spike", click(3, CONTINUE) + tap(KEY_1, 16), {{13}, {15}, {17, "w1_new", 5}, {18}, {19}}, 19, true,
          save_text({1, 7, 16, 2, 1000})},
 
+        // Each world's sky with its clouds and its ground with its grass,
+        // the hero facing left in one and right in the other.
+        view("w1_sky", {1, 52, 8, 1, 2500}),
+        view("w2_sky", {2, 74, 9, 1, 2500}),
+        view("w2_ground", {2, 20, 27, 2, 2500}),
+        view("w3_sky", {3, 92, 8, 1, 2500}),
+        view("w3_ground", {3, 100, 28, 2, 2500}),
+        view("w4_sky", {4, 58, 8, 1, 2500}),
+        view("w4_ground", {4, 42, 31, 2, 2500}),
+        // A game with points left from the pause, then a new game paused at
+        // once: its score is back to 0.
+        {"new_score", click(3, CONTINUE) + hold(KEY_ENTER, 5, 7) + tap(KEY_3, 8) + click(12, NEW_GAME) +
+                          hold(KEY_ENTER, 14, 16),
+         {{8}, {10, "menu_quit", 1}, {14, "w1_new", 5}, {16}}, 17, true, save_text({1, 7, 16, 2, 4321})},
+
         // The corrupt-save screen for each failed test, and for the notice an
         // earlier one left.
         {"cgs_none", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0},
@@ -288,6 +308,83 @@ std::vector<Scene> scenes() {
         {"cgs_score", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({2, 10, 10, 2, -5})},
         {"cgs_zero", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({0, 10, 10, 0, 0})},
     };
+}
+
+// ---- start-up, said outright ----
+
+const char* const PICTURES[] = {"title", "tobbin1", "tobbin2", "tobbinj", "go1", "go2",  "tt1",   "tt2",
+                                "fz",    "sky",     "brick",   "spike",   "grass", "cloud", "fball", "fball2"};
+BITMAP** const PICTURE_GLOBALS[] = {&title, &tob1, &tob2, &jump,  &gm1,   &gm2,    &tt1,   &tt2,
+                                    &finzon, &sky, &brick, &spike, &grass, &cloud, &fballi, &fbex};
+
+bool same_pixels(BITMAP* a, BITMAP* b) {
+    if (!a || !b || a->w != b->w || a->h != b->h) return false;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
+    return true;
+}
+
+// The program's own main up to a world's start screen, from New Game with
+// the sound on and off: each sound file loaded in its order, the menu tune
+// and then the game tune looping (only with the sound on), and each picture
+// global holding its own file's picture.
+TEST(TobbinStartUp, LoadsEachFileIntoItsGlobalAndLoopsTheTunes) {
+    const std::vector<std::string> loads = {
+        "load Sound_FX/ouch.wav", "load Sound_FX/gback.wav", "load Sound_FX/bkill.wav", "load Sound_FX/die.wav",
+        "load Sound_FX/die2.wav", "load Sound_FX/mback.wav", "load Sound_FX/wback.wav", "load Sound_FX/wl.wav",
+        "load Sound_FX/jump.wav", "load Sound_FX/fball.wav", "load Sound_FX/fbhw.wav"};
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "sound on" : "sound off");
+        Scene s{"startup", click(3, NEW_GAME), {}, 5, on};
+        GameFolder folder(s);
+        ASSERT_FALSE(folder.dir.empty());
+        bc_scene::fresh_process([&] {
+            ASSERT_EQ(chdir(folder.dir.c_str()), 0);
+            long tick = 0;
+            bc_scene::log_clear();
+            bc_scene::on_rest = [&](unsigned) {
+                bc_scene::log_tick(++tick);
+                if (tick == 3) bc_scene::set_mouse(NEW_GAME[0], NEW_GAME[1], 1);
+                if (tick == 4) bc_scene::set_mouse(NEW_GAME[0], NEW_GAME[1], 0);
+                if (tick == 5) throw bc_scene::Stop{};
+            };
+            try {
+                tobbin_main();
+            } catch (const bc_scene::Stop&) {
+            }
+            ASSERT_EQ(tick, 5) << "the program ended early";
+            EXPECT_EQ(world, 1);
+            std::vector<std::string> heard;
+            for (const std::string& l : bc_scene::log()) heard.push_back(l.substr(l.find(' ') + 1));
+            std::vector<std::string> want = loads;
+            if (on) want.push_back("play Sound_FX/mback.wav vol=255 pan=128 freq=1000 loop=1");
+            want.push_back("stop Sound_FX/mback.wav");
+            if (on) want.push_back("play Sound_FX/gback.wav vol=255 pan=128 freq=1000 loop=1");
+            EXPECT_EQ(heard, want);
+            // The screen the program opened, and every picture from its own file.
+            ASSERT_NE(screen, nullptr);
+            EXPECT_EQ(SCREEN_W, 640);
+            EXPECT_EQ(SCREEN_H, 480);
+            EXPECT_EQ(bitmap_color_depth(screen), 32);
+            for (size_t i = 0; i < std::size(PICTURES); ++i) {
+                SCOPED_TRACE(PICTURES[i]);
+                for (size_t k = 0; k < std::size(PICTURES); ++k) {
+                    BITMAP* file = load_bitmap(("Graphics/" + std::string(PICTURES[k]) + ".bmp").c_str(), nullptr);
+                    ASSERT_NE(file, nullptr);
+                    // Its own file, and no other file's picture.
+                    EXPECT_EQ(same_pixels(*PICTURE_GLOBALS[i], file), i == k) << "against " << PICTURES[k];
+                    destroy_bitmap(file);
+                }
+            }
+            ASSERT_NE(buffer, nullptr);
+            EXPECT_EQ(buffer->w, 640);
+            EXPECT_EQ(buffer->h, 480);
+            ASSERT_NE(credscrn, nullptr);
+            EXPECT_EQ(credscrn->w, 640);
+            EXPECT_EQ(credscrn->h, 700);
+        });
+    }
 }
 
 void PrintTo(const Scene& s, std::ostream* os) { *os << s.name; }
