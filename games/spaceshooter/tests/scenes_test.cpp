@@ -25,10 +25,10 @@ namespace cv = corvahl;
 namespace {
 
 // Where the program waits.
-enum class At { menu, idle, help, credits, tick, countdown, pause, end };
+enum class At { menu, idle, help, credits, halt, tick, countdown, pause, end };
 
 const char* name_of(At a) {
-    const char* names[] = {"menu", "menu", "help page", "credits", "play", "countdown", "pause", "end screen"};
+    const char* names[] = {"menu", "menu", "help page", "credits", "credits halt", "play", "countdown", "pause", "end screen"};
     return names[int(a)];
 }
 
@@ -36,8 +36,8 @@ class Driver;
 using Act = std::function<void(Driver&)>;
 
 // One step of a script: done at the n-th wait of its kind after the step
-// before (for ticks: when the game has run n ticks; for the credits: when
-// the page is drawn at row n).
+// before (for ticks: when the game has run n ticks; for the credits and
+// their halt: when the page is drawn at row n).
 struct Step {
     At at;
     long n;
@@ -61,14 +61,14 @@ public:
             if (at == At::menu) bc_scene::log_tick(0);
             if (at != At::tick && at != At::idle) bc_scene::log_note(std::string("== ") + name_of(at));
         }
-        const long n = at == At::tick ? ticks_ : at == At::credits ? credits_row_ : kind_count_;
+        const long n = at == At::tick ? ticks_ : at == At::credits || at == At::halt ? credits_row_ : kind_count_;
         ++kind_count_;
         if (mouse_down_ && rests_ > mouse_rest_ && ms != 50) {
             mouse_b = 0;
             mouse_down_ = false;
         }
         while (next_ < script_.size() && script_[next_].at == at && script_[next_].n == n) {
-            look_tick_ = at == At::credits ? 480 - n : ticks_;
+            look_tick_ = at == At::credits || at == At::halt ? 480 - n : ticks_;
             for (Act& a : script_[next_].acts) a(*this);
             ++next_;
             if (at == At::menu) break;  // each menu step waits for its own showing
@@ -108,7 +108,7 @@ private:
             if (cv::menu == 9) duel_ = true;
             return At::idle;
         }
-        if (!in_game_) return ms == 15 || ms == 2500 ? At::credits : At::help;
+        if (!in_game_) return ms == 15 ? At::credits : ms == 2500 ? At::halt : At::help;
         if (!cv::con || (duel_ && !cv::ovom)) return At::end;
         if (cv::exec_loop == cv::te) return At::tick;  // between ticks
         if (ms == 1000) return At::countdown;          // inside the first tick
@@ -221,7 +221,7 @@ std::vector<Scene> scenes() {
                                quit});
     // The credits rising, their halt, the smear of their end; the menu after.
     all.push_back({"credits", Script{menu_click(CREDITS), on(At::credits, 240, {look("credits")}),
-                                     on(At::credits, 0, {look("credits")}), on(At::credits, -519, {look("credits")}),
+                                     on(At::credits, 0, {look("credits")}), on(At::halt, -519, {look("credits")}),
                                      on(At::credits, -719, {look("credits")})} +
                                   quit});
     // One player: the countdown over the first frame; turning both ways,
