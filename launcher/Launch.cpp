@@ -12,12 +12,16 @@ namespace {
 sf::Mutex choiceLock;
 std::condition_variable_any choiceMade;
 
-// One frame of the menu: the caller's drawer, or DrawMenu.
-void drawFrame(sf::RenderWindow& window, GUI& gui, const MenuDrawer& draw) {
-    if (draw)
-        draw();
+void drawFrame(sf::RenderWindow& window, GUI& gui, const MenuSeams& seams) {
+    if (seams.draw)
+        seams.draw();
     else
         DrawMenu(window, gui);
+}
+
+void step(const MenuSeams& seams, MenuStep s) {
+    if (seams.step)
+        seams.step(s);
 }
 
 std::string readChoice(std::string& choice) {
@@ -25,11 +29,39 @@ std::string readChoice(std::string& choice) {
     return choice;
 }
 
-// Rests up to 25 ms, less when a choice comes meanwhile.
-void restUnlessChosen(std::string& choice) {
+// Rests up to `rest`, less when a choice comes meanwhile.
+void restUnlessChosen(std::string& choice, std::chrono::milliseconds rest) {
     choiceLock.lock();
-    choiceMade.wait_for(choiceLock, std::chrono::milliseconds(25), [&] { return choice != "none"; });
+    choiceMade.wait_for(choiceLock, rest, [&] { return choice != "none"; });
     choiceLock.unlock();
+}
+
+// Takes in what the window holds and what the queue has kept, and drops it
+// all but a close request, which it reports.
+bool closeRequested(sf::RenderWindow& window, EventStack& events, GUI& gui) {
+    if (window.isOpen()) {
+        sf::Lock lock(gui.widgetLock);
+        events.Update();
+    }
+    bool close = false;
+    sf::Event event;
+    while (events.Poll(event))
+        close = close || event.type == sf::Event::Closed;
+    return close;
+}
+
+void closeWindow(sf::RenderWindow& window, GUI& gui) {
+    sf::Lock lock(gui.widgetLock);
+    window.close();
+}
+
+// A new window's first frame, then the GUI enabled: Enable forgets the clicks
+// that came in until then and keeps a close request queued for the loop.
+void showMenu(sf::RenderWindow& window, GUI& gui, const MenuSeams& seams) {
+    step(seams, MenuStep::FirstFrame);
+    drawFrame(window, gui, seams);
+    step(seams, MenuStep::Enable);
+    gui.Enable(true);
 }
 
 }  // namespace
@@ -67,25 +99,35 @@ void RunGame(const LaunchEntry& entry) {
 }
 
 void LaunchGame(const std::string& key, sf::RenderWindow& window, EventStack& events, GUI& gui,
-                const std::function<void()>& resetChoice, const GameRunner& run, const MenuDrawer& draw) {
+                const std::function<void()>& resetChoice, const MenuSeams& seams) {
+    step(seams, MenuStep::Disable);
     gui.Disable(true);
-    window.close();
+    // A close request still unread goes with the window: read it first.
+    step(seams, MenuStep::CloseWindow);
+    const bool quit = closeRequested(window, events, gui);
+    closeWindow(window, gui);
+    if (quit)
+        return;
 
-    run(FindLaunchEntry(key));
+    step(seams, MenuStep::Game);
+    seams.run(FindLaunchEntry(key));
 
     resetChoice();
+    if (closeRequested(window, events, gui))
+        return;
+    step(seams, MenuStep::OpenWindow);
     OpenMenuWindow(window, "Brightcourt");
-    // Nothing done while the game ran reaches the menu.
-    events.Update();
-    events.Empty();
-    // Nor a click made before the menu shows: Enable drops what came in
-    // while this first frame was drawn.
-    drawFrame(window, gui, draw);
-    gui.Enable(true);
+    // Nothing done while the game ran reaches the menu, but a close request.
+    step(seams, MenuStep::Opened);
+    if (closeRequested(window, events, gui)) {
+        closeWindow(window, gui);
+        return;
+    }
+    showMenu(window, gui, seams);
 }
 
-void RunMenu(sf::RenderWindow& window, EventStack& events, GUI& gui, std::string& choice, const GameRunner& run,
-             const MenuDrawer& draw) {
+void RunMenu(sf::RenderWindow& window, EventStack& events, GUI& gui, std::string& choice, const MenuSeams& seams) {
+    showMenu(window, gui, seams);
     while (window.isOpen()) {
         gui.widgetLock.lock();
         events.Update();
@@ -95,11 +137,8 @@ void RunMenu(sf::RenderWindow& window, EventStack& events, GUI& gui, std::string
         // request matters here.
         sf::Event event;
         while (events.Poll(event)) {
-            if (event.type == sf::Event::Closed) {
-                gui.widgetLock.lock();
-                window.close();
-                gui.widgetLock.unlock();
-            }
+            if (event.type == sf::Event::Closed)
+                closeWindow(window, gui);
         }
 
         // A close request has the last word: a closed window starts no game.
@@ -108,10 +147,12 @@ void RunMenu(sf::RenderWindow& window, EventStack& events, GUI& gui, std::string
             LaunchGame(chosen, window, events, gui, [&] {
                 sf::Lock lock(choiceLock);
                 choice = "none";
-            }, run, draw);
+            }, seams);
         }
+        if (!window.isOpen())
+            break;
 
-        drawFrame(window, gui, draw);
-        restUnlessChosen(choice);
+        drawFrame(window, gui, seams);
+        restUnlessChosen(choice, seams.rest);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <SFML/Graphics.hpp>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -32,19 +33,44 @@ using GameRunner = std::function<void(const LaunchEntry&)>;
 // What draws one frame of the menu; DrawMenu when empty. Tests wrap it.
 using MenuDrawer = std::function<void()>;
 
-// The launch sequence for the chosen key: the menu put away (music stopped,
-// update thread joined, window closed), the game run to its end, the choice
-// reset, the window opened again titled "Brightcourt", what it produced so
-// far dropped, its first frame drawn, and only then the menu enabled with its
-// music from the start, so that no click lands before the menu shows.
-void LaunchGame(const std::string& key, sf::RenderWindow& window, EventStack& events, GUI& gui,
-                const std::function<void()>& resetChoice, const GameRunner& run = RunGame,
-                const MenuDrawer& draw = MenuDrawer());
+// The steps of the menu's life at which a test may step in: each is named
+// after what comes next.
+enum class MenuStep {
+    FirstFrame,   // a new window's first frame is to be drawn
+    Enable,       // that frame is drawn, the GUI is to be enabled
+    Disable,      // a game is chosen, the GUI is to be disabled
+    CloseWindow,  // the window is to take in its events once more and close
+    Game,         // the game is to run (the window is closed)
+    OpenWindow,   // the game has ended, the window is to open again
+    Opened,       // the window is open, what came in so far is to be dropped
+};
 
-// The menu's loop, on the window's thread, until the window is closed: the
-// window's events taken in (a close request closes it), the chosen game run
-// while the window is open, a frame drawn, then a rest of 25 ms that a
-// button's choice cuts short. `choice` is the string that the buttons'
-// callbacks give SetString.
+// What the menu runs on, in the launcher and in tests: the game runner, the
+// drawer, a hook called on the window's thread before each step, and the
+// loop's rest between frames.
+struct MenuSeams {
+    GameRunner run = RunGame;
+    MenuDrawer draw;
+    std::function<void(MenuStep)> step;
+    std::chrono::milliseconds rest{25};
+};
+
+// The launch sequence for the chosen key: the menu put away (music stopped,
+// update thread joined, the window's events taken in once more, the window
+// closed), the game run to its end, the choice reset, the window opened again
+// titled "Brightcourt", what it produced so far dropped, its first frame
+// drawn, and only then the menu enabled with its music from the start, so
+// that no click lands before the menu shows. A close request that comes in
+// at any of these steps is honoured: the window stays closed and no game
+// starts after it.
+void LaunchGame(const std::string& key, sf::RenderWindow& window, EventStack& events, GUI& gui,
+                const std::function<void()>& resetChoice, const MenuSeams& seams = MenuSeams());
+
+// The menu on the window's thread until the window is closed: its first
+// frame drawn, then the GUI enabled with its music; then, a frame at a time,
+// the window's events taken in (a close request closes it), the chosen game
+// run while the window is open, a frame drawn, and a rest that a button's
+// choice cuts short. `choice` is the string that the buttons' callbacks give
+// SetString.
 void RunMenu(sf::RenderWindow& window, EventStack& events, GUI& gui, std::string& choice,
-             const GameRunner& run = RunGame, const MenuDrawer& draw = MenuDrawer());
+             const MenuSeams& seams = MenuSeams());

@@ -40,8 +40,7 @@ int main() {
         buttons[i]->SetGraphic(entry.picture);
         divider.AddGuiElement(entry.key, &*buttons[i]);
     }
-    gui.Enable(true);
-
+    // The menu enables the GUI, with its music, once its first frame shows.
     RunMenu(window, events, gui, choice);
 
     gui.Disable(true);

@@ -13,17 +13,15 @@
 #include <vector>
 
 #include "Launch.h"
+#include "menu_rig.h"
 #include "window_helpers.h"
 
 namespace {
 
 using tk_test::waitFor;
+using launch_test::Menu;
 
-// Counts the update passes that reach it.
-struct PassCount : GuiElement {
-    void Update(sf::RenderWindow*, GuiElement*) override { ++passes; }
-    int passes = 0;
-};
+using launch_test::PassCount;
 
 }  // namespace
 
@@ -48,10 +46,8 @@ TEST(LaunchGame, TheMenuIsAwayWhileTheGameRunsAndBackWithItsMusicFromTheStart) {
         SCOPED_TRACE(key);
         int resets = 0, runs = 0;
         std::string started;
-        LaunchGame(key, window, events, gui, [&] {
-            EXPECT_EQ(runs, 1) << "the choice was reset before the game ended";
-            ++resets;
-        }, [&](const LaunchEntry& entry) {
+        MenuSeams seams;
+        seams.run = [&](const LaunchEntry& entry) {
             ++runs;
             started = entry.executable;
             // While the game runs: no window, no update thread, no music.
@@ -67,7 +63,11 @@ TEST(LaunchGame, TheMenuIsAwayWhileTheGameRunsAndBackWithItsMusicFromTheStart) {
             sf::Lock lock(gui.widgetLock);
             EXPECT_EQ(passes.passes, before) << "a pass ran while the game did";
             EXPECT_EQ(gui.music.getStatus(), sf::Music::Stopped);
-        });
+        };
+        LaunchGame(key, window, events, gui, [&] {
+            EXPECT_EQ(runs, 1) << "the choice was reset before the game ended";
+            ++resets;
+        }, seams);
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(resets, 1);
         EXPECT_EQ(started, FindLaunchEntry(key).executable);
@@ -90,125 +90,6 @@ TEST(LaunchGame, TheMenuIsAwayWhileTheGameRunsAndBackWithItsMusicFromTheStart) {
     gui.Disable(true);
 }
 
-namespace {
-
-// The launcher's menu as main builds it, with stand-in pictures, run by the
-// real menu loop on the test's main thread around a stand-in game. A script
-// on another thread works the pointer; what must happen on the window's
-// thread it hands to the next frame.
-struct Menu {
-    Menu() : events(&window), gui(&window, nullptr), divider(&gui, 0, 0, GuiElement::Absolute) {
-        OpenMenuWindow(window, "Lanternhall");
-        gui.SetEventStack(&events);
-        divider.SetGraphic(tk_test::makePicture("background.png", 800, 600, sf::Color(40, 40, 70)));
-        gui.AddGuiDivider("main", &divider);
-        for (int i = 0; i < LaunchCount; ++i) {
-            const LaunchEntry& entry = LaunchTable[i];
-            buttons[i].emplace(&gui, entry.x, entry.y, Callback(SetString, std::make_pair(&choice, entry.key)),
-                               GuiElement::Absolute);
-            buttons[i]->SetGraphic(tk_test::makePicture("button.png", 150, 220, sf::Color(200, 120, 40)));
-            divider.AddGuiElement(entry.key, &*buttons[i]);
-        }
-        divider.AddGuiElement("passes", &passes);
-    }
-    ~Menu() {
-        gui.Disable(true);
-        if (script.joinable())
-            script.join();
-    }
-
-    // Runs the menu until the script has ended it; returns the keys started.
-    std::vector<std::string> run(const std::function<void()>& body,
-                                 const std::function<void()>& duringGame = nullptr) {
-        gui.Enable(false);
-        script = std::thread([&, body] {
-            body();
-            onWindowThread([&] {
-                if (window.isOpen())
-                    events.PutBack(closeRequest());
-            });
-        });
-        RunMenu(window, events, gui, choice, [&](const LaunchEntry& entry) {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                started.push_back(entry.key);
-            }
-            if (duringGame)
-                duringGame();
-            gameOver = true;
-            ++games;
-        }, [&] {
-            if (gameOver.exchange(false) && firstFrameAfterGame)
-                firstFrameAfterGame();
-            std::function<void()> job;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                job.swap(task);
-            }
-            if (job) {
-                job();
-                ++tasksDone;
-            }
-            DrawMenu(window, gui);
-            ++frames;
-        });
-        script.join();
-        std::lock_guard<std::mutex> lock(mutex);
-        return started;
-    }
-
-    static sf::Event closeRequest() {
-        sf::Event e;
-        e.type = sf::Event::Closed;
-        return e;
-    }
-    // Has the next frame run job on the window's thread before it draws.
-    void onWindowThread(std::function<void()> job) {
-        const int done = tasksDone;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            task = std::move(job);
-        }
-        ASSERT_TRUE(waitFor([&] { return tasksDone > done || !window.isOpen(); }));
-    }
-    int passCount() {
-        sf::Lock lock(gui.widgetLock);
-        return passes.passes;
-    }
-    bool morePasses(int n) {
-        const int from = passCount();
-        return waitFor([&] { return passCount() >= from + n; });
-    }
-    // The middle of a game's button, in the window.
-    static sf::Vector2i middle(const char* key) {
-        const LaunchEntry& e = FindLaunchEntry(key);
-        return sf::Vector2i(e.x + 75, e.y + 110);
-    }
-    // Puts the pointer there (a window of 800 x 600 lies at a known place
-    // only to the window itself, so this runs on its thread).
-    void pointAt(const char* key) {
-        const sf::Vector2i at = middle(key);
-        onWindowThread([this, at] { sf::Mouse::setPosition(at, window); });
-        ASSERT_TRUE(waitFor([&] { return sf::Mouse::getPosition(window) == at; }));
-    }
-
-    sf::RenderWindow window;
-    EventStack events;
-    GUI gui;
-    GuiDivider divider;
-    std::string choice = "none";
-    std::optional<ClickButton> buttons[LaunchCount];
-    PassCount passes;
-    std::thread script;
-    std::mutex mutex;
-    std::vector<std::string> started;
-    std::function<void()> task;
-    std::function<void()> firstFrameAfterGame;  // runs before that frame is drawn
-    std::atomic<bool> gameOver{false};
-    std::atomic<int> tasksDone{0}, frames{0}, games{0};
-};
-
-}  // namespace
 
 // A choice and a close request in the same frame: the close wins.
 TEST(Menu, ACloseRightAfterAClickStartsNoGame) {
@@ -292,5 +173,84 @@ TEST(Menu, OfTwoClicksInOnePassTheEarlierWins) {
             ASSERT_TRUE(m.morePasses(6));
         });
         EXPECT_EQ(started, std::vector<std::string>{order.first});
+    }
+}
+
+// Two clicks on two games with a pass between them, both before the menu's
+// loop looks at the choice: the earlier game starts, and only it.
+TEST(Menu, OfTwoClicksWithAPassBetweenThemTheEarlierWins) {
+    Menu m;
+    const auto started = m.run([&] {
+        ASSERT_TRUE(m.morePasses(2));
+        m.onWindowThread([&] {
+            // The loop waits here: each click is taken in, run by a pass
+            // and its callback done before the next.
+            for (const int i : {0, LaunchCount - 1}) {
+                launch_test::sendClick(m.window.getSystemHandle(), Menu::middle(LaunchTable[i].key));
+                bool released = false;
+                ASSERT_TRUE(waitFor([&] {
+                    sf::Lock lock(m.gui.widgetLock);
+                    m.events.Update();
+                    sf::Event e;
+                    while (m.events.Poll(e))
+                        released = released || e.type == sf::Event::MouseButtonReleased;
+                    return released;
+                }));
+                ASSERT_TRUE(m.morePasses(2));
+                ASSERT_TRUE(waitFor([&] { return !m.buttons[i]->Running(); }));
+            }
+        });
+        ASSERT_TRUE(waitFor([&] { return m.games == 1; }));
+        ASSERT_TRUE(m.morePasses(4));
+    });
+    EXPECT_EQ(started, std::vector<std::string>{LaunchTable[0].key});
+}
+
+// A choice wakes the menu's loop from its rest: with a rest of an hour the
+// game still starts (the close request then comes as the window reopens).
+TEST(Menu, AChoiceWakesTheRestingLoop) {
+    tk_test::Watchdog watchdog(60, "the menu's loop slept through a choice");
+    Menu m;
+    m.rest = std::chrono::hours(1);
+    m.stepHook = [&](MenuStep at) {
+        if (at == MenuStep::Opened)
+            m.events.PutBack(Menu::closeRequest());
+    };
+    const auto started = m.run([&] {
+        ASSERT_TRUE(m.morePasses(2));
+        SetString(std::make_pair(&m.choice, std::string("maze")));
+        ASSERT_TRUE(waitFor([&] { return m.menuDone.load(); }));
+    });
+    EXPECT_EQ(started, std::vector<std::string>{"maze"});
+    EXPECT_FALSE(m.closedByScript);
+}
+
+// The idle menu rests on both of its threads: frames and update passes each
+// come at most once per 25 ms (a slow machine only spaces them further).
+TEST(Menu, AnIdleMenuRests25msOnEveryThread) {
+    EXPECT_EQ(MenuSeams().rest, std::chrono::milliseconds(25));
+    Menu m;
+    std::vector<std::chrono::steady_clock::time_point> frames, passes;
+    m.run([&] {
+        ASSERT_TRUE(m.morePasses(2));
+        const auto skip = [&] {
+            std::lock_guard<std::mutex> lock(m.mutex);
+            return m.frameTimes.size();
+        }();
+        const auto skipPasses = static_cast<std::size_t>(m.passCount());
+        ASSERT_TRUE(waitFor([&] { return m.frames >= static_cast<int>(skip) + 20; }));
+        ASSERT_TRUE(m.morePasses(20));
+        {
+            std::lock_guard<std::mutex> lock(m.mutex);
+            frames.assign(m.frameTimes.begin() + skip, m.frameTimes.end());
+        }
+        sf::Lock lock(m.gui.widgetLock);
+        passes.assign(m.passes.at.begin() + skipPasses, m.passes.at.end());
+    });
+    for (const auto* times : {&frames, &passes}) {
+        SCOPED_TRACE(times == &frames ? "frames" : "update passes");
+        ASSERT_GE(times->size(), 20u);
+        for (std::size_t i = 1; i < times->size(); ++i)
+            EXPECT_GE((*times)[i] - (*times)[i - 1], std::chrono::microseconds(24500)) << i;
     }
 }
