@@ -1,10 +1,13 @@
 // A stand-in game for the tests: writes where and how it was started into
 // "probe-report.txt" in its working directory, then stays until a file
-// "probe-go" appears there, and leaves "probe-done" just before it ends.
+// "probe-go" appears there, and leaves "probe-done" just before it ends,
+// holding that moment on the monotonic clock in seconds (a benchmark times
+// the menu's return from the game's own end).
 #include <dirent.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +52,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 30000 && access("probe-go", F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::remove("probe-go");
-    if (std::FILE* done = std::fopen("probe-done", "w")) std::fclose(done);
+    if (std::FILE* done = std::fopen("probe-done.tmp", "w")) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::fprintf(done, "%lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+        std::fclose(done);
+        std::rename("probe-done.tmp", "probe-done");
+    }
     return 0;
 }
