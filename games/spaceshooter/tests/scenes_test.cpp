@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,12 +50,14 @@ public:
     explicit Driver(std::string scene, std::vector<Step> script) : scene_(std::move(scene)), script_(std::move(script)) {}
 
     void on_rest(unsigned ms) {
-        if (++rests_ > 400000) {
-            ADD_FAILURE() << scene_ << ": the program still waits in the " << name_of(last_) << " after step "
+        const At at = where(ms);
+        // No scene plays a game this long or waits this often: a step that
+        // should have come did not.
+        if (++rests_ > 400000 || ticks_ > 2000) {
+            ADD_FAILURE() << scene_ << ": the program still waits in the " << name_of(at) << " after step "
                           << next_ << " of " << script_.size();
             throw bc_scene::Stop{};
         }
-        const At at = where(ms);
         if (at != last_ || at == At::menu) {
             last_ = at;
             kind_count_ = 0;
@@ -131,8 +134,21 @@ private:
 };
 
 // --- What a step does ---
+// A name looked at twice in a scene must show the same both times (a new
+// game's first frames): while references are written anew, the second look
+// would silently replace the first's picture, so it is compared here.
 Act look(const std::string& name) {
-    return [name](Driver& d) { bc_scene::check_screen(name, d.look_tick()); };
+    return [name](Driver& d) {
+        bc_scene::check_screen(name, d.look_tick());
+        if (!bc_scene::updating()) return;
+        std::vector<int> pixels;
+        for (int y = 0; y < screen->h; ++y)
+            for (int x = 0; x < screen->w; ++x) pixels.push_back(getpixel(screen, x, y));
+        static std::map<std::string, std::vector<int>> seen;
+        const std::string key = name + "-" + std::to_string(d.look_tick());
+        auto it = seen.emplace(key, pixels).first;
+        EXPECT_TRUE(it->second == pixels) << d.scene() << ": " << key << " differs from its first look";
+    };
 }
 Act press(int k) {
     return [k](Driver&) { key[k] = 1; };
