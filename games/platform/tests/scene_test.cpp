@@ -258,8 +258,11 @@ std::vector<Scene> scenes() {
         {"w2_win", click(3, CONTINUE) + hold(KEY_RIGHT, 9, 16) + hold(KEY_RIGHT, 30, 60) + tap(KEY_1, 75),
          {{7}, {17}, {18}, {20}, {58}, {72}, {74}, {76, "w2_win", 18}, {78}}, 78, true,
          save_text({2, 114, 23, 2, 4321})},
-        {"w3_win", click(3, CONTINUE) + hold(KEY_LEFT, 9, 12) + hold(KEY_RIGHT, 30, 60) + tap(KEY_2, 61),
-         {{7}, {10}, {13}, {14}, {16}, {38}, {58}, {60}, {62, "menu_quit", 1}}, 62, true,
+        {"w3_win",
+         click(3, CONTINUE) + hold(KEY_LEFT, 9, 12) + hold(KEY_RIGHT, 30, 60) + tap(KEY_2, 61) + click(64, NEW_GAME),
+         {{7}, {10}, {13}, {14}, {16}, {38}, {58}, {60}, {62, "menu_quit", 1}, {66, "w1_new", 5}, {67, "w1_new", 6},
+          {68, "w1_new", 7}},
+         68, true,
          save_text({3, 155, 26, 1, 4321})},
         {"w4_win", click(3, CONTINUE) + hold(KEY_LEFT, 9, 12) + hold(KEY_ESC, 1196, 1198) + click(1199, NEW_GAME),
          {{7}, {13}, {993}, {1194}, {1195}, {1197, "menu_quit", 1}, {1201, "w1_new", 5}, {1202, "w1_new", 6},
@@ -270,8 +273,10 @@ std::vector<Scene> scenes() {
         // standing on them; deaths on a bot and on a spike.
         {"w2_fireball",
          click(3, CONTINUE) + tap(KEY_M, 21) + hold(KEY_ENTER, 30, 32) + tap(KEY_1, 32) + hold(KEY_ENTER, 35, 37) +
-             tap(KEY_2, 37),
-         {{23}, {28}, {30}, {32}, {37, "w2_fireball", 32}, {39, "menu_quit", 1}}, 39, true,
+             tap(KEY_2, 37) + click(41, NEW_GAME),
+         {{23}, {28}, {30}, {32}, {37, "w2_fireball", 32}, {39, "menu_quit", 1}, {43, "w1_new", 5},
+          {44, "w1_new", 6}, {45, "w1_new", 7}},
+         45, true,
          save_text({2, 39, 20, 2, 1000})},
         {"w2_bots",
          click(3, CONTINUE) + hold(KEY_RIGHT, 9, 56) + hold(KEY_SPACE, 9, 56) + tap(KEY_M, 56) + tap(KEY_3, 75) +
@@ -328,7 +333,7 @@ bool same_pixels(BITMAP* a, BITMAP* b) {
 // The program's own main up to a world's start screen, from New Game with
 // the sound on and off: each sound file loaded in its order, the menu tune
 // and then the game tune looping (only with the sound on), and each picture
-// global holding its own file's picture.
+// and sound global holding its own file.
 TEST(TobbinStartUp, LoadsEachFileIntoItsGlobalAndLoopsTheTunes) {
     const std::vector<std::string> loads = {
         "load Sound_FX/ouch.wav", "load Sound_FX/gback.wav", "load Sound_FX/bkill.wav", "load Sound_FX/die.wav",
@@ -376,6 +381,19 @@ TEST(TobbinStartUp, LoadsEachFileIntoItsGlobalAndLoopsTheTunes) {
                     EXPECT_EQ(same_pixels(*PICTURE_GLOBALS[i], file), i == k) << "against " << PICTURES[k];
                     destroy_bitmap(file);
                 }
+            }
+            // Each sound global is its own file's sample.
+            const std::pair<SAMPLE**, const char*> sounds[] = {
+                {&ouch, "ouch"}, {&gmus, "gback"}, {&bkill, "bkill"}, {&die1, "die"},   {&die2, "die2"},
+                {&mmus, "mback"}, {&gwin, "wback"}, {&levwin, "wl"}, {&j, "jump"},      {&fballs, "fball"},
+                {&fbhw, "fbhw"}};
+            for (const auto& [global, file] : sounds) {
+                ASSERT_NE(*global, nullptr) << file;
+                bc_scene::log_clear();
+                play_sample(*global, 255, 128, 1000, 0);
+                ASSERT_EQ(bc_scene::log().size(), 1u) << file;
+                EXPECT_NE(bc_scene::log()[0].find("play Sound_FX/" + std::string(file) + ".wav "), std::string::npos)
+                    << bc_scene::log()[0];
             }
             ASSERT_NE(buffer, nullptr);
             EXPECT_EQ(buffer->w, 640);
