@@ -285,6 +285,13 @@ std::vector<Scene> scenes() {
                                     tick(4, {press(KEY_ENTER)}), on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
                                     on(At::end, 0, {look("2p_quit"), press(KEY_ESC)}), menu_click(TWO_PLAYERS)} +
                              first_2p + quit_at_start("2p_quit") + quit});
+    // Player 2 down first: "DEAD" in the lower view, its explosion in both,
+    // while player 1 lives on; then player 1 too.
+    all.push_back({"2p_p2first", Script{menu_click(TWO_PLAYERS)} + first_2p +
+                                     game({looks("2p_p2first", {148, 149, 151, 200}), hold(KEY_RIGHT, 3, 11),
+                                           self_shots(KEY_SLASH, KEY_RIGHT, KEY_LEFT, 20, 17), hold(KEY_X, 3, 11),
+                                           self_shots(KEY_B, KEY_X, KEY_C, 180, 17)}) +
+                                     Script{on(At::end, 0, {look("2p_over_p2first"), press(KEY_ESC)})} + quit});
     // Player against player: each player flying at the other under turbo
     // and firing while the other shoots itself; each player winning, each
     // end screen; a new game after each, whose first frame equals the
