@@ -217,8 +217,10 @@ void run_scene(const Scene& s) {
 
 // ---- the table ----
 
-// A saved game continued: its start screen and first frames.
-Scene view(const std::string& name, const SaveGame& s) {
+// A saved game continued: its first frame; with `paused`, Enter in the
+// second frame shows the pause screen.
+Scene view(const std::string& name, const SaveGame& s, bool paused = false) {
+    if (paused) return {name, click(3, CONTINUE) + hold(KEY_ENTER, 7, 9), {{7}, {9}}, 9, true, save_text(s)};
     return {name, click(3, CONTINUE), {{7}}, 7, true, save_text(s)};
 }
 
@@ -288,13 +290,14 @@ std::vector<Scene> scenes() {
          save_text({1, 7, 16, 2, 1000})},
 
         // Each world's sky with its clouds and its ground with its grass,
-        // the hero facing left in one and right in the other.
+        // the hero facing left in one and right in the other; the pause
+        // screens of worlds 3 and 4 (1 and 2 are paused above).
         view("w1_sky", {1, 52, 8, 1, 2500}),
         view("w2_sky", {2, 74, 9, 1, 2500}),
         view("w2_ground", {2, 20, 27, 2, 2500}),
-        view("w3_sky", {3, 92, 8, 1, 2500}),
+        view("w3_sky", {3, 92, 8, 1, 2500}, true),
         view("w3_ground", {3, 100, 28, 2, 2500}),
-        view("w4_sky", {4, 58, 8, 1, 2500}),
+        view("w4_sky", {4, 58, 8, 1, 2500}, true),
         view("w4_ground", {4, 42, 31, 2, 2500}),
         // A game with points left from the pause, then a new game paused at
         // once: its score is back to 0.
