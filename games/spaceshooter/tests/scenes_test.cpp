@@ -261,8 +261,8 @@ std::vector<Scene> scenes() {
                              first_1p +
                              Script{tick(2, {press(KEY_ENTER)})} +
                              Script{on(At::pause, 0, {look("1p_pause"), release(KEY_ENTER)}),
-                                    on(At::pause, 2, {press(KEY_1)}), tick(3, {release(KEY_1), look("1p_resumed")}),
-                                    tick(4, {press(KEY_ENTER)}), on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
+                                    on(At::pause, 2, {press(KEY_1)}), tick(3, {release(KEY_1)}),
+                                    tick(4, {look("1p_resumed"), press(KEY_ENTER)}), on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
                                     on(At::end, 0, {look("1p_quit"), press(KEY_ESC)}), menu_click(ONE_PLAYER)} +
                              first_1p + quit_at_start("1p_quit") + quit});
     // Two players on the split screen: each view with its ship, the other
@@ -281,8 +281,8 @@ std::vector<Scene> scenes() {
                              Script{on(At::end, 0, {look("2p_over"), press(KEY_ESC)}), menu_click(TWO_PLAYERS)} +
                              first_2p + Script{tick(2, {press(KEY_ENTER)})} +
                              Script{on(At::pause, 0, {look("2p_pause"), release(KEY_ENTER)}),
-                                    on(At::pause, 2, {press(KEY_1)}), tick(3, {release(KEY_1), look("2p_resumed")}),
-                                    tick(4, {press(KEY_ENTER)}), on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
+                                    on(At::pause, 2, {press(KEY_1)}), tick(3, {release(KEY_1)}),
+                                    tick(4, {look("2p_resumed"), press(KEY_ENTER)}), on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
                                     on(At::end, 0, {look("2p_quit"), press(KEY_ESC)}), menu_click(TWO_PLAYERS)} +
                              first_2p + quit_at_start("2p_quit") + quit});
     // Player 2 down first: "DEAD" in the lower view, its explosion in both,
