@@ -230,9 +230,11 @@ std::vector<Scene> scenes() {
     std::vector<Scene> all;
     const Script quit = {menu({look("menu"), click(QUIT[0], QUIT[1])})};
 
-    // The menu, the help page (left by Back's very corner) and back.
-    all.push_back({"help", Script{menu({look("menu"), click(HELP[0], HELP[1])}),
-                                  on(At::help, 0, {look("help")}),
+    // Clicks on a button's very edge (its left side, then its top) do
+    // nothing; the help page, left by Back's very corner (its edges count).
+    all.push_back({"help", Script{menu({look("menu"), click(300, ONE_PLAYER[1])}),
+                                  on(At::idle, 2, {click(ONE_PLAYER[0], 40)}),
+                                  on(At::idle, 4, {click(HELP[0], HELP[1])}), on(At::help, 0, {look("help")}),
                                   on(At::help, 3, {click(BACK[0], BACK[1])})} +
                                quit});
     // The credits rising, their halt, the smear of their end; the menu after.
