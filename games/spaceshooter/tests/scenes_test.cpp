@@ -25,11 +25,14 @@ namespace cv = corvahl;
 
 namespace {
 
-// Where the program waits.
+// Where the program waits: the menu just drawn, the menu's idle loop, the
+// help page, the credits' scroll and halt, between ticks, inside the first
+// tick (the countdown), inside a later tick (the pause), the end screen.
 enum class At { menu, idle, help, credits, halt, tick, countdown, pause, end };
 
 const char* name_of(At a) {
-    const char* names[] = {"menu", "menu", "help page", "credits", "credits halt", "play", "countdown", "pause", "end screen"};
+    const char* names[] = {"menu", "menu",      "help page", "credits",   "credits halt",
+                           "play", "countdown", "pause",     "end screen"};
     return names[int(a)];
 }
 
@@ -47,15 +50,16 @@ struct Step {
 
 class Driver {
 public:
-    explicit Driver(std::string scene, std::vector<Step> script) : scene_(std::move(scene)), script_(std::move(script)) {}
+    explicit Driver(std::string scene, std::vector<Step> script)
+        : scene_(std::move(scene)), script_(std::move(script)) {}
 
     void on_rest(unsigned ms) {
         const At at = where(ms);
         // No scene plays a game this long or waits this often: a step that
         // should have come did not.
         if (++rests_ > 400000 || ticks_ > 2000) {
-            ADD_FAILURE() << scene_ << ": the program still waits in the " << name_of(at) << " after step "
-                          << next_ << " of " << script_.size();
+            ADD_FAILURE() << scene_ << ": the program still waits in the " << name_of(at) << " after step " << next_
+                          << " of " << script_.size();
             throw bc_scene::Stop{};
         }
         if (at != last_ || at == At::menu) {
@@ -66,6 +70,8 @@ public:
         }
         const long n = at == At::tick ? ticks_ : at == At::credits || at == At::halt ? credits_row_ : kind_count_;
         ++kind_count_;
+        // A click is held through the menu's idle waits, until the program
+        // has taken it and gone on.
         if (mouse_down_ && rests_ > mouse_rest_ && ms != 50) {
             mouse_b = 0;
             mouse_down_ = false;
@@ -95,6 +101,7 @@ public:
     std::vector<const char*> steps;  // the program's step log
 
 private:
+    // Told from how long the program waits and from its own state.
     At where(unsigned ms) {
         // Ticks run: each begins with player 1's input.
         for (; seen_ < steps.size(); ++seen_)
@@ -215,6 +222,13 @@ Script game(std::initializer_list<Script> parts, long ends_in = 1L << 30) {
     return s;
 }
 
+// Looks at the screen after each of `ticks` of a game.
+Script looks(const std::string& name, std::initializer_list<long> ticks) {
+    Script s;
+    for (long t : ticks) s.push_back(tick(t, {look(name)}));
+    return s;
+}
+
 // Quitting a game from the pause right after its countdown; its end screen.
 Script quit_at_start(const std::string& end) {
     return {tick(2, {press(KEY_ENTER)}), on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
@@ -232,11 +246,11 @@ std::vector<Scene> scenes() {
 
     // Clicks on a button's very edge (its left side, then its top) do
     // nothing; the help page, left by Back's very corner (its edges count).
-    all.push_back({"help", Script{menu({look("menu"), click(300, ONE_PLAYER[1])}),
-                                  on(At::idle, 2, {click(ONE_PLAYER[0], 40)}),
-                                  on(At::idle, 4, {click(HELP[0], HELP[1])}), on(At::help, 0, {look("help")}),
-                                  on(At::help, 3, {click(BACK[0], BACK[1])})} +
-                               quit});
+    all.push_back(
+        {"help", Script{menu({look("menu"), click(300, ONE_PLAYER[1])}), on(At::idle, 2, {click(ONE_PLAYER[0], 40)}),
+                        on(At::idle, 4, {click(HELP[0], HELP[1])}), on(At::help, 0, {look("help")}),
+                        on(At::help, 3, {click(BACK[0], BACK[1])})} +
+                     quit});
     // The credits rising, their halt, the smear of their end; the menu after.
     all.push_back({"credits", Script{menu_click(CREDITS), on(At::credits, 240, {look("credits")}),
                                      on(At::credits, 0, {look("credits")}), on(At::halt, -519, {look("credits")}),
@@ -247,26 +261,25 @@ std::vector<Scene> scenes() {
     // explosion, the HUD's numbers moving; a death and its end screen.
     // Then a new game, whose first frame equals the first game's, the pause
     // and its Quit, and that end screen; and a new game after that one too.
+    // Looked at: 2 the first frame in play; 5 turned counter-clockwise; 9
+    // and 20 clockwise; 26 under turbo; 31 and 33 a shot in flight; 60 bots
+    // of sizes 4 and 5; 64 hit, two wrecks counted; 100 after the refill; 140
+    // sizes 2 to 4; 143 and 145 an explosion; 180 and 188 size 1, the last
+    // frame before the death.
     const Script first_1p = countdown("1p");
-    auto looks = [](const std::string& name, std::initializer_list<long> ticks) {
-        Script s;
-        for (long t : ticks) s.push_back(tick(t, {look(name)}));
-        return s;
-    };
-    all.push_back({"1p", Script{menu({look("menu"), click(ONE_PLAYER[0], ONE_PLAYER[1])})} + first_1p +
-                             game({looks("1p", {2, 5, 9, 20, 26, 31, 33, 60, 64, 100, 140, 143, 145, 180, 188}),
-                                   hold(KEY_X, 3, 6), hold(KEY_C, 6, 21), hold(KEY_SPACE, 21, 189),
-                                   hold(KEY_N, 25, 26), hold(KEY_B, 30, 189), hold(KEY_X, 130, 133),
-                                   hold(KEY_C, 160, 163)}) +
-                             Script{on(At::end, 0, {look("1p_over"), press(KEY_ESC)}),
-                                    menu({look("menu"), click(ONE_PLAYER[0], ONE_PLAYER[1])})} +
-                             first_1p +
-                             Script{tick(2, {press(KEY_ENTER)})} +
-                             Script{on(At::pause, 0, {look("1p_pause"), release(KEY_ENTER)}),
-                                    on(At::pause, 2, {press(KEY_1)}), tick(3, {release(KEY_1)}),
-                                    tick(4, {look("1p_resumed"), press(KEY_ENTER)}), on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
-                                    on(At::end, 0, {look("1p_quit"), press(KEY_ESC)}), menu_click(ONE_PLAYER)} +
-                             first_1p + quit_at_start("1p_quit") + quit});
+    all.push_back(
+        {"1p", Script{menu({look("menu"), click(ONE_PLAYER[0], ONE_PLAYER[1])})} + first_1p +
+                   game({looks("1p", {2, 5, 9, 20, 26, 31, 33, 60, 64, 100, 140, 143, 145, 180, 188}),
+                         hold(KEY_X, 3, 6), hold(KEY_C, 6, 21), hold(KEY_SPACE, 21, 189), hold(KEY_N, 25, 26),
+                         hold(KEY_B, 30, 189), hold(KEY_X, 130, 133), hold(KEY_C, 160, 163)}) +
+                   Script{on(At::end, 0, {look("1p_over"), press(KEY_ESC)}),
+                          menu({look("menu"), click(ONE_PLAYER[0], ONE_PLAYER[1])})} +
+                   first_1p + Script{tick(2, {press(KEY_ENTER)})} +
+                   Script{on(At::pause, 0, {look("1p_pause"), release(KEY_ENTER)}), on(At::pause, 2, {press(KEY_1)}),
+                          tick(3, {release(KEY_1)}), tick(4, {look("1p_resumed"), press(KEY_ENTER)}),
+                          on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
+                          on(At::end, 0, {look("1p_quit"), press(KEY_ESC)}), menu_click(ONE_PLAYER)} +
+                   first_1p + quit_at_start("1p_quit") + quit});
     // Two players on the split screen: each view with its ship, the other
     // ship, frames and bars; the ships colliding; player 1 shooting itself
     // down ("DEAD", its explosion in both views) while player 2 flies on and
@@ -274,19 +287,19 @@ std::vector<Scene> scenes() {
     // equals the first's; the two-player pause, its Continue and its Quit; a
     // new game after that end screen too.
     const Script first_2p = countdown("2p");
-    all.push_back({"2p", Script{menu_click(TWO_PLAYERS)} + first_2p +
-                             game({looks("2p", {2, 5, 6, 7, 8, 21, 27, 33, 60, 134, 135, 137, 170, 240, 307}),
-                                   hold(KEY_RSHIFT, 3, 4), hold(KEY_RCONTROL, 3, 12), hold(KEY_X, 3, 11),
-                                   hold(KEY_RIGHT, 14, 22), self_shots(KEY_B, KEY_X, KEY_C, 20, 17),
-                                   hold(KEY_SLASH, 25, 60), hold(KEY_RCONTROL, 30, 34),
-                                   self_shots(KEY_SLASH, KEY_RIGHT, KEY_LEFT, 180, 17)}) +
-                             Script{on(At::end, 0, {look("2p_over"), press(KEY_ESC)}), menu_click(TWO_PLAYERS)} +
-                             first_2p + Script{tick(2, {press(KEY_ENTER)})} +
-                             Script{on(At::pause, 0, {look("2p_pause"), release(KEY_ENTER)}),
-                                    on(At::pause, 2, {press(KEY_1)}), tick(3, {release(KEY_1)}),
-                                    tick(4, {look("2p_resumed"), press(KEY_ENTER)}), on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
-                                    on(At::end, 0, {look("2p_quit"), press(KEY_ESC)}), menu_click(TWO_PLAYERS)} +
-                             first_2p + quit_at_start("2p_quit") + quit});
+    all.push_back(
+        {"2p", Script{menu_click(TWO_PLAYERS)} + first_2p +
+                   game({looks("2p", {2, 5, 6, 7, 8, 21, 27, 33, 60, 134, 135, 137, 170, 240, 307}),
+                         hold(KEY_RSHIFT, 3, 4), hold(KEY_RCONTROL, 3, 12), hold(KEY_X, 3, 11), hold(KEY_RIGHT, 14, 22),
+                         self_shots(KEY_B, KEY_X, KEY_C, 20, 17), hold(KEY_SLASH, 25, 60), hold(KEY_RCONTROL, 30, 34),
+                         self_shots(KEY_SLASH, KEY_RIGHT, KEY_LEFT, 180, 17)}) +
+                   Script{on(At::end, 0, {look("2p_over"), press(KEY_ESC)}), menu_click(TWO_PLAYERS)} + first_2p +
+                   Script{tick(2, {press(KEY_ENTER)})} +
+                   Script{on(At::pause, 0, {look("2p_pause"), release(KEY_ENTER)}), on(At::pause, 2, {press(KEY_1)}),
+                          tick(3, {release(KEY_1)}), tick(4, {look("2p_resumed"), press(KEY_ENTER)}),
+                          on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
+                          on(At::end, 0, {look("2p_quit"), press(KEY_ESC)}), menu_click(TWO_PLAYERS)} +
+                   first_2p + quit_at_start("2p_quit") + quit});
     // Player 2 down first: "DEAD" in the lower view, its explosion in both,
     // while player 1 lives on; then player 1 too.
     all.push_back({"2p_p2first", Script{menu_click(TWO_PLAYERS)} + first_2p +
@@ -299,32 +312,29 @@ std::vector<Scene> scenes() {
     // end screen; a new game after each, whose first frame equals the
     // first's; the pause and its Quit, with no winner, and a game after it.
     const Script first_pvp = countdown("pvp");
-    all.push_back({"pvp", Script{menu_click(DUEL)} + first_pvp +
-                              game({looks("pvp", {2, 6, 12, 21, 24, 30, 40, 100, 219}), hold(KEY_N, 3, 4),
-                                    hold(KEY_SPACE, 3, 40), hold(KEY_B, 20, 100), hold(KEY_RIGHT, 3, 11),
-                                    self_shots(KEY_SLASH, KEY_RIGHT, KEY_LEFT, 20, 26)},
-                                   220) +
-                              Script{on(At::end, 0, {look("pvp_p1wins"), press(KEY_ESC)}), menu_click(DUEL)} +
-                              first_pvp +
-                              game({looks("pvp_back", {30, 100, 210}), hold(KEY_RSHIFT, 3, 4),
-                                    hold(KEY_RCONTROL, 3, 40), hold(KEY_SLASH, 20, 100), hold(KEY_X, 3, 11),
-                                    self_shots(KEY_B, KEY_X, KEY_C, 20, 26)},
-                                   220) +
-                              Script{on(At::end, 0, {look("pvp_p2wins"), press(KEY_ESC)}), menu_click(DUEL)} +
-                              first_pvp +
-                              Script{tick(2, {press(KEY_ENTER)}),
-                                     on(At::pause, 0, {look("pvp_pause"), release(KEY_ENTER), press(KEY_2)}),
-                                     on(At::end, 0, {look("pvp_nowinner"), press(KEY_ESC)}), menu_click(DUEL)} +
-                              first_pvp + quit_at_start("pvp_nowinner") + quit});
+    all.push_back(
+        {"pvp",
+         Script{menu_click(DUEL)} + first_pvp +
+             game({looks("pvp", {2, 6, 12, 21, 24, 30, 40, 100, 219}), hold(KEY_N, 3, 4), hold(KEY_SPACE, 3, 40),
+                   hold(KEY_B, 20, 100), hold(KEY_RIGHT, 3, 11), self_shots(KEY_SLASH, KEY_RIGHT, KEY_LEFT, 20, 26)},
+                  220) +
+             Script{on(At::end, 0, {look("pvp_p1wins"), press(KEY_ESC)}), menu_click(DUEL)} + first_pvp +
+             game({looks("pvp_back", {30, 100, 210}), hold(KEY_RSHIFT, 3, 4), hold(KEY_RCONTROL, 3, 40),
+                   hold(KEY_SLASH, 20, 100), hold(KEY_X, 3, 11), self_shots(KEY_B, KEY_X, KEY_C, 20, 26)},
+                  220) +
+             Script{on(At::end, 0, {look("pvp_p2wins"), press(KEY_ESC)}), menu_click(DUEL)} + first_pvp +
+             Script{tick(2, {press(KEY_ENTER)}),
+                    on(At::pause, 0, {look("pvp_pause"), release(KEY_ENTER), press(KEY_2)}),
+                    on(At::end, 0, {look("pvp_nowinner"), press(KEY_ESC)}), menu_click(DUEL)} +
+             first_pvp + quit_at_start("pvp_nowinner") + quit});
     // The duel's 50th second, passed in a long pause: the looping alarm and
     // the killer bots, drawn with their bars in both views; both players turn
     // and fire down their lines, and the killers explode.
     all.push_back({"pvp_killers", Script{menu_click(DUEL)} + first_pvp +
                                       Script{tick(2, {press(KEY_ENTER)}), on(At::pause, 0, {release(KEY_ENTER)}),
                                              on(At::pause, 4700, {press(KEY_1)}), tick(3, {release(KEY_1)})} +
-                                      game({looks("pvp_killers", {4, 6, 10, 20, 39, 40, 49, 57, 79}),
-                                            hold(KEY_C, 4, 8), hold(KEY_B, 8, 80), hold(KEY_LEFT, 4, 16),
-                                            hold(KEY_SLASH, 16, 80),
+                                      game({looks("pvp_killers", {4, 6, 10, 20, 39, 40, 49, 57, 79}), hold(KEY_C, 4, 8),
+                                            hold(KEY_B, 8, 80), hold(KEY_LEFT, 4, 16), hold(KEY_SLASH, 16, 80),
                                             Script{tick(80, {press(KEY_ENTER)})}}) +
                                       Script{on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
                                              on(At::end, 0, {look("pvp_nowinner"), press(KEY_ESC)})} +
@@ -365,11 +375,11 @@ TEST(StartUp, EachPictureAndSoundFromItsOwnFile) {
         const struct {
             BITMAP* got;
             const char* file;
-        } pictures[] = {{cv::pship1, "Graphics/p1s.bmp"},   {cv::pship2, "Graphics/p2s.bmp"},
-                        {cv::bship1, "Graphics/l1bt.bmp"},  {cv::bship2, "Graphics/l2bt.bmp"},
-                        {cv::bship3, "Graphics/l3bt.bmp"},  {cv::bship4, "Graphics/l4bt.bmp"},
-                        {cv::bship5, "Graphics/l5bt.bmp"},  {cv::title, "Graphics/title.bmp"},
-                        {cv::lasim, "Graphics/las.bmp"},    {cv::part, "Graphics/particle.bmp"}};
+        } pictures[] = {{cv::pship1, "Graphics/p1s.bmp"},  {cv::pship2, "Graphics/p2s.bmp"},
+                        {cv::bship1, "Graphics/l1bt.bmp"}, {cv::bship2, "Graphics/l2bt.bmp"},
+                        {cv::bship3, "Graphics/l3bt.bmp"}, {cv::bship4, "Graphics/l4bt.bmp"},
+                        {cv::bship5, "Graphics/l5bt.bmp"}, {cv::title, "Graphics/title.bmp"},
+                        {cv::lasim, "Graphics/las.bmp"},   {cv::part, "Graphics/particle.bmp"}};
         for (const auto& p : pictures) {
             BITMAP* want = load_bitmap(p.file, nullptr);
             ASSERT_NE(want, nullptr) << p.file;
@@ -381,10 +391,10 @@ TEST(StartUp, EachPictureAndSoundFromItsOwnFile) {
         const struct {
             SAMPLE* got;
             const char* file;
-        } sounds[] = {{cv::menback, "Sound_FX/menu.wav"},    {cv::gback, "Sound_FX/back.wav"},
-                      {cv::lassfx, "Sound_FX/laser.wav"},    {cv::turbofx, "Sound_FX/turbo.wav"},
-                      {cv::expd, "Sound_FX/exp.wav"},        {cv::pause, "Sound_FX/pause.wav"},
-                      {cv::col, "Sound_FX/colship.wav"},     {cv::lashit, "Sound_FX/lascol.wav"},
+        } sounds[] = {{cv::menback, "Sound_FX/menu.wav"},   {cv::gback, "Sound_FX/back.wav"},
+                      {cv::lassfx, "Sound_FX/laser.wav"},   {cv::turbofx, "Sound_FX/turbo.wav"},
+                      {cv::expd, "Sound_FX/exp.wav"},       {cv::pause, "Sound_FX/pause.wav"},
+                      {cv::col, "Sound_FX/colship.wav"},    {cv::lashit, "Sound_FX/lascol.wav"},
                       {cv::screwed, "Sound_FX/screwed.wav"}};
         std::vector<std::string> loads, plays;
         for (const auto& s : sounds) {
