@@ -102,20 +102,27 @@ void LaunchGame(const std::string& key, sf::RenderWindow& window, EventStack& ev
                 const std::function<void()>& resetChoice, const MenuSeams& seams) {
     step(seams, MenuStep::Disable);
     gui.Disable(true);
-    // A close request still unread goes with the window: read it first.
-    step(seams, MenuStep::CloseWindow);
-    const bool quit = closeRequested(window, events, gui);
-    closeWindow(window, gui);
-    if (quit)
+    // Hidden rather than destroyed: a close request sent to the window while
+    // the game starts or runs still reaches it, to be read here or after.
+    step(seams, MenuStep::HideWindow);
+    {
+        sf::Lock lock(gui.widgetLock);
+        window.setVisible(false);
+    }
+    if (closeRequested(window, events, gui)) {
+        closeWindow(window, gui);
         return;
+    }
 
     step(seams, MenuStep::Game);
     seams.run(FindLaunchEntry(key));
 
     resetChoice();
-    if (closeRequested(window, events, gui))
-        return;
     step(seams, MenuStep::OpenWindow);
+    if (closeRequested(window, events, gui)) {
+        closeWindow(window, gui);
+        return;
+    }
     OpenMenuWindow(window, "Brightcourt");
     // Nothing done while the game ran reaches the menu, but a close request.
     step(seams, MenuStep::Opened);

@@ -36,13 +36,14 @@ using MenuDrawer = std::function<void()>;
 // The steps of the menu's life at which a test may step in: each is named
 // after what comes next.
 enum class MenuStep {
-    FirstFrame,   // a new window's first frame is to be drawn
-    Enable,       // that frame is drawn, the GUI is to be enabled
-    Disable,      // a game is chosen, the GUI is to be disabled
-    CloseWindow,  // the window is to take in its events once more and close
-    Game,         // the game is to run (the window is closed)
-    OpenWindow,   // the game has ended, the window is to open again
-    Opened,       // the window is open, what came in so far is to be dropped
+    FirstFrame,  // a new window's first frame is to be drawn
+    Enable,      // that frame is drawn, the GUI is to be enabled
+    Disable,     // a game is chosen, the GUI is to be disabled
+    HideWindow,  // the window is to be hidden and its events taken in once more
+    Game,        // the game is to run (the window hidden)
+    OpenWindow,  // the game has ended: the hidden window's events are to be
+                 // taken in, and the window made anew
+    Opened,      // the window is open, what came in so far is to be dropped
 };
 
 // What the menu runs on, in the launcher and in tests: the game runner, the
@@ -56,13 +57,14 @@ struct MenuSeams {
 };
 
 // The launch sequence for the chosen key: the menu put away (music stopped,
-// update thread joined, the window's events taken in once more, the window
-// closed), the game run to its end, the choice reset, the window opened again
-// titled "Brightcourt", what it produced so far dropped, its first frame
+// update thread joined, the window hidden and its events taken in once
+// more), the game run to its end, the choice reset, the window made anew
+// titled "Brightcourt", what came in meanwhile dropped, its first frame
 // drawn, and only then the menu enabled with its music from the start, so
-// that no click lands before the menu shows. A close request that comes in
-// at any of these steps is honoured: the window stays closed and no game
-// starts after it.
+// that no click lands before the menu shows. The window is hidden, not
+// destroyed, while the game runs, so that a close request sent to it at any
+// step still reaches it: it is honoured, the window closed and no game
+// started after it.
 void LaunchGame(const std::string& key, sf::RenderWindow& window, EventStack& events, GUI& gui,
                 const std::function<void()>& resetChoice, const MenuSeams& seams = MenuSeams());
 

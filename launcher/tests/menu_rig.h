@@ -42,14 +42,18 @@ struct Menu {
     Menu() : events(&window), gui(&window, nullptr), divider(&gui, 0, 0, GuiElement::Absolute) {
         OpenMenuWindow(window, "Lanternhall");
         gui.SetEventStack(&events);
-        gui.SetMusic(tk_test::makeTune("menu.wav", 1));
-        divider.SetGraphic(tk_test::makePicture("background.png", 800, 600, sf::Color(40, 40, 70)));
+        // Made once: a table of cases builds many menus.
+        static const std::string tune = tk_test::makeTune("menu.wav", 1);
+        static const std::string background = tk_test::makePicture("background.png", 800, 600, sf::Color(40, 40, 70));
+        static const std::string button = tk_test::makePicture("button.png", 150, 220, sf::Color(200, 120, 40));
+        gui.SetMusic(tune);
+        divider.SetGraphic(background);
         gui.AddGuiDivider("main", &divider);
         for (int i = 0; i < LaunchCount; ++i) {
             const LaunchEntry& entry = LaunchTable[i];
             buttons[i].emplace(&gui, entry.x, entry.y, Callback(SetString, std::make_pair(&choice, entry.key)),
                                GuiElement::Absolute);
-            buttons[i]->SetGraphic(tk_test::makePicture("button.png", 150, 220, sf::Color(200, 120, 40)));
+            buttons[i]->SetGraphic(button);
             divider.AddGuiElement(entry.key, &*buttons[i]);
         }
         divider.AddGuiElement("passes", &passes);
@@ -185,6 +189,17 @@ inline void sendToWindow(sf::WindowHandle window, std::vector<XEvent> sent) {
     }
     XSync(display, False);
     XCloseDisplay(display);
+}
+
+// Whether the window shows on the screen (mapped, and its parents too).
+inline bool shown(sf::WindowHandle window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XWindowAttributes attributes{};
+    const bool ok = XGetWindowAttributes(display, window, &attributes) != 0;
+    XCloseDisplay(display);
+    return ok && attributes.map_state == IsViewable;
 }
 
 // The close box's request, as a window manager sends it.

@@ -50,8 +50,8 @@ TEST(LaunchGame, TheMenuIsAwayWhileTheGameRunsAndBackWithItsMusicFromTheStart) {
         seams.run = [&](const LaunchEntry& entry) {
             ++runs;
             started = entry.executable;
-            // While the game runs: no window, no update thread, no music.
-            EXPECT_FALSE(window.isOpen());
+            // While the game runs: no window shown, no update thread, no music.
+            EXPECT_FALSE(launch_test::shown(window.getSystemHandle()));
             EXPECT_FALSE(gui.enabled);
             EXPECT_EQ(gui.music.getStatus(), sf::Music::Stopped);
             int before = 0;
@@ -74,6 +74,7 @@ TEST(LaunchGame, TheMenuIsAwayWhileTheGameRunsAndBackWithItsMusicFromTheStart) {
 
         // Back: the window, the music from its beginning, the update passes.
         EXPECT_TRUE(window.isOpen());
+        EXPECT_TRUE(launch_test::shown(window.getSystemHandle()));
         EXPECT_EQ(gui.music.getStatus(), sf::Music::Playing);
         EXPECT_LT(gui.music.getPlayingOffset(), sf::milliseconds(900));
         int after = 0;

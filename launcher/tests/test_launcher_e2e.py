@@ -112,7 +112,8 @@ def click_button(s, w, x, y):
     for _ in range(3):
         s.click(x + 75, y + 110, window=w, hold=0.5)
         try:
-            s.wait_for("the menu to answer the click", lambda: not marked(s, w), timeout=20)
+            # Answered: the window hidden (it stays, unmapped, while the game runs) or gone.
+            s.wait_for("the menu to answer the click", lambda: not marked(s, w) or w not in s.windows(), timeout=20)
             return
         except DriverError:
             print("no answer to the click at (%d, %d) yet: clicking again" % (x, y))
@@ -143,7 +144,7 @@ def test_launcher_starts_each_game_and_comes_back():
                 assert r["argc"] == "1", (key, r)
                 assert os.path.realpath(r["args"][0]) == os.path.realpath(os.path.join(folder, game + ".exe")), r
                 assert r["fds"] == [0, 1, 2], (key, r["fds"])
-                # While the game runs the launcher has no window.
+                # While the game runs the launcher shows no window.
                 s.wait_no_window(MENU)
                 assert not os.path.exists(os.path.join(folder, "probe-done"))
                 assert p.poll() is None

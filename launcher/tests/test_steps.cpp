@@ -25,8 +25,8 @@ const char* pokeName(Poke p) {
     return "?";
 }
 
-// Sends the event to the window; while there is none (the game runs, or the
-// window is about to open again) it stands for one the queue holds.
+// Sends the event to the window, hidden or not; were there none, it stands
+// for one the queue holds.
 void poke(Menu& m, Poke p) {
     if (!m.window.isOpen()) {
         sf::Event e;
@@ -57,9 +57,9 @@ const Step steps[] = {
     {MenuStep::FirstFrame, 1, true, "start-up, before the first frame"},
     {MenuStep::Enable, 1, true, "start-up, the first frame drawn, before Enable"},
     {MenuStep::Disable, 1, true, "a game chosen, before Disable"},
-    {MenuStep::CloseWindow, 1, true, "disabled, before the window closes"},
+    {MenuStep::HideWindow, 1, true, "disabled, before the window is hidden"},
     {MenuStep::Game, 1, false, "the game running"},
-    {MenuStep::OpenWindow, 1, false, "the game over, before the window opens again"},
+    {MenuStep::OpenWindow, 1, false, "the game over, before the window is made anew"},
     {MenuStep::Opened, 1, false, "the window open again, before its first take-in"},
     {MenuStep::FirstFrame, 2, false, "before the new window's first frame"},
     {MenuStep::Enable, 2, false, "the new window drawn, before Enable"},
