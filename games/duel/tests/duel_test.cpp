@@ -313,6 +313,16 @@ TEST_F(Duel, BotFiresAlongItsRowAndColumnOnEverySide) {
         {"far right, facing left", 200, 0, 3, 1},
         {"far above, facing down", 0, -200, 2, 0},
         {"far below, facing up", 0, 200, 0, 2},
+        // In the row but straight above or below, or in the column but
+        // straight to a side, or on the bot itself: not in front of it.
+        {"straight above, in the row band, facing right", 0, -10, 1, -1},
+        {"straight below, in the row band, facing left", 0, 10, 3, -1},
+        {"straight left, in the column band, facing up", -10, 0, 0, -1},
+        {"straight right, in the column band, facing down", 10, 0, 2, -1},
+        {"on it, facing up", 0, 0, 0, -1},
+        {"on it, facing right", 0, 0, 1, -1},
+        {"on it, facing down", 0, 0, 2, -1},
+        {"on it, facing left", 0, 0, 3, -1},
     };
     for (const auto& c : cases) {
         bullets.clear();
