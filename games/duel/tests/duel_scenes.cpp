@@ -173,6 +173,14 @@ const Scene kScenes[] = {
      {1, 51, 1161, 1244, 1651, 1701, 1751, 2164, 2165},
      {{KEY_ESC, KEY_ESC, KEY_Y}},
      2169},
+    // The same end with the player's shots still in flight, Space held on
+    // through Y: the shots fly on in the new game, the clip and the wait
+    // after the last shot carry over, the reserve is full again.
+    {"bot_wins_in_flight",
+     {{KEY_SPACE, 501, 2260}, {KEY_ESC, 2261, 2261}},
+     {2163, 2165, 2200, 2201, 2260},
+     {{KEY_Y}},
+     2260},
 };
 
 // Runs the program's main under a script: `holds` by tick, `answers` at
