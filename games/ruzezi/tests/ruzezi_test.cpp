@@ -93,7 +93,15 @@ struct Recorder {
 };
 Recorder* rec = nullptr;
 
+// A mistake that keeps the game waiting for a key a test never presses
+// would run on, filling memory: it fails the test instead.
+struct LostItsWay {};
+
 void fake_wait(int ms) {
+    if (rec->waits.size() >= 1000000) {
+        ADD_FAILURE() << "a million waits: the game never got where the test leads it";
+        throw LostItsWay{};
+    }
     rec->waits.push_back(ms);
     if (rec->on_wait) rec->on_wait(ms);
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "allegro_headless.h"
 #include "ruzezi.h"
 #include "scene.h"
 
@@ -316,6 +317,9 @@ TEST(RuzeziStartUp, LoadsEachFileAndStartsLevelOnesTuneLooped) {
     bc_scene::fresh_process([] {
         bc_scene::enter_game_folder(kGame);
         bc_scene::log_clear();
+        // The harness sets 32 bits when it first makes its screen, which would
+        // hide the program's own choice: the screen is made before it runs.
+        bc_test::headless_screen();
         const ProgramRun run = run_program("5:P", 6, nullptr);
         EXPECT_TRUE(run.stopped);
         const std::vector<std::string> want = {
@@ -327,6 +331,9 @@ TEST(RuzeziStartUp, LoadsEachFileAndStartsLevelOnesTuneLooped) {
         EXPECT_EQ(bc_scene::log(), want);
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(bitmap_color_depth(screen), 32);
+        // The screen above is the harness's own; the program's choice shows in
+        // the depth it leaves set and in the pictures it loaded under it.
+        EXPECT_EQ(get_color_depth(), 32);
         EXPECT_EQ(SCREEN_W, 640);
         EXPECT_EQ(SCREEN_H, 480);
         struct Picture {
@@ -341,6 +348,7 @@ TEST(RuzeziStartUp, LoadsEachFileAndStartsLevelOnesTuneLooped) {
             ASSERT_NE(file, nullptr) << p.file;
             EXPECT_EQ(file->w, p.w) << p.file;
             EXPECT_EQ(file->h, p.h) << p.file;
+            EXPECT_EQ(bitmap_color_depth(p.got), 32) << p.file;
             EXPECT_TRUE(same_bitmap(p.got, file)) << "not the picture of " << p.file;
             destroy_bitmap(file);
         }
@@ -413,6 +421,28 @@ TEST(RuzeziStartUp, MissingFilesAreNeitherDrawnNorPlayed) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.ticks, 26);
         EXPECT_TRUE(seen.empty()) << seen[0];
+        const std::vector<std::string> want = {
+            "@0 load Sound_FX/hitwall.wav (missing)",
+            "@0 load Sound_FX/bgtlv9.wav (missing)",
+            "@0 load Sound_FX/bglv10.wav (missing)",
+        };
+        EXPECT_EQ(bc_scene::log(), want);
+    });
+}
+
+// A whole run without the files, through every level to the end: the tune of
+// levels 1 to 4 that never loaded is neither played nor stopped before level 5.
+TEST(RuzeziStartUp, AWholeRunWithoutFilesPlaysAndStopsNothing) {
+    bc_scene::fresh_process([] {
+        char dir[] = "/tmp/ruzezi-empty-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        ASSERT_EQ(chdir(dir), 0);
+        bc_scene::log_clear();
+        const Scene& s = scene_named("level5");
+        const ProgramRun run = run_program(s.script, 0, nullptr);
+        rmdir(dir);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.ticks, s.end);
         const std::vector<std::string> want = {
             "@0 load Sound_FX/hitwall.wav (missing)",
             "@0 load Sound_FX/bgtlv9.wav (missing)",
