@@ -7,7 +7,8 @@
 // instruction page, a win text). The screen is looked at as the program
 // enters the wait; keys held change only during waits, as a player's would.
 // The sound logs also note each readkey and each change of rest length, so
-// the pacing is pinned with the sounds.
+// the pacing is pinned with the sounds, and the library start-up calls of
+// main (screen mode, colour depth, drivers: tests/maze_scene_main.cpp).
 //
 // References (tests/scenes): scripts/update-scenes maze_scenes writes them
 // anew; look at every changed picture before committing it.
