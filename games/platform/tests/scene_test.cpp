@@ -289,6 +289,12 @@ std::vector<Scene> scenes() {
         {"w1_spike", click(3, CONTINUE) + tap(KEY_1, 16), {{13}, {15}, {17, "w1_new", 5}, {18}, {19}}, 19, true,
          save_text({1, 7, 16, 2, 1000})},
 
+        // A jump started in column 7 and in column 8, where the jump picture
+        // moves from x 280 to x 320.
+        {"w1_jump_edge", click(3, CONTINUE) + hold(KEY_SPACE, 5, 6) + hold(KEY_RIGHT, 12, 13) + hold(KEY_RIGHT, 22, 23) +
+             hold(KEY_SPACE, 28, 29),
+         {{6}, {29}}, 29, true, save_text({1, 7, 12, 1, 0})},
+
         // Each world's sky with its clouds and its ground with its grass,
         // the hero facing left in one and right in the other; the pause
         // screens of worlds 3 and 4 (1 and 2 are paused above).
@@ -315,6 +321,10 @@ std::vector<Scene> scenes() {
         {"cgs_dir", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({2, 10, 10, 3, 0})},
         {"cgs_score", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({2, 10, 10, 2, -5})},
         {"cgs_zero", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({0, 10, 10, 0, 0})},
+        // Two failed tests at once: the later code is written over the earlier.
+        {"cgs_world_cell", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({5, 500, 10, 2, 0})},
+        {"cgs_cell_dir", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({2, 500, 10, 3, 0})},
+        {"cgs_dir_score", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({2, 10, 10, 3, -5})},
     };
 }
 
