@@ -152,6 +152,20 @@ const Scene kScenes[] = {
      {300, 388, 400, 450, 460, 745, 850, 900},
      {},
      900},
+    // The player goes under the display: up to the top edge and right
+    // under the clip and the reserve, down to the bottom and right under the bot's
+    // health, then on off the field at the right and the bottom edges,
+    // where it is seen no more.
+    {"under_the_display",
+     {{KEY_UP, 1, 20},
+      {KEY_RIGHT, 21, 230},
+      {KEY_DOWN, 231, 690},
+      {KEY_RIGHT, 691, 1100},
+      {KEY_DOWN, 1101, 1120},
+      {KEY_ESC, 1121, 1121}},
+     {205, 230, 690, 990, 1100, 1120},
+     {},
+     1120},
     // The player walks down and right onto the bot, which has stopped
     // within 60 of it and fires at point blank: the player is drawn over it.
     {"overlap", {{KEY_DOWN, 1, 385}, {KEY_RIGHT, 1, 385}, {KEY_ESC, 391, 391}}, {367, 368, 390}, {}, 390},

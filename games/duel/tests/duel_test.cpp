@@ -598,6 +598,28 @@ TEST_F(Duel, DisplayShowsEachNumberInItsOwnPlace) {
     }
 }
 
+// The display is written over the field with no box of its own: a figure
+// under any of its numbers still shows between the letters.
+TEST_F(Duel, DisplayLetsWhatIsUnderItShowThrough) {
+    BITMAP* blue = create_bitmap(32, 32);
+    clear_to_color(blue, makecol(0, 0, 200));
+    BITMAP* pics[4] = {blue, blue, blue, blue};
+    const struct {
+        const char* what;
+        int x, y;
+    } places[] = {{"Health", 20, 0}, {"the clip", 200, 0}, {"the reserve", 230, 0}, {"Enemy health", 500, 460}};
+    for (const auto& at : places) {
+        player pl(at.x, at.y, 1, 51, 1000, 35, pics);
+        bot bt(300, 200, 3, 50, 500, 15, none);
+        draw_frame(screen, pl, bt);
+        // The text's line across the figure: red letters on blue, no white.
+        EXPECT_EQ(count_colour(at.x, at.y, 32, 8, 255, 255, 255), 0) << at.what;
+        EXPECT_GT(count_colour(at.x, at.y, 32, 8, 0, 0, 200), 0) << at.what;
+        EXPECT_GT(count_colour(at.x, at.y, 32, 8, 255, 0, 0), 0) << at.what;
+    }
+    destroy_bitmap(blue);
+}
+
 // ---- the program's waits --------------------------------------------
 
 TEST_F(Duel, PromptRestsTenMsBetweenPollsAndOnlyYOrNEndIt) {
