@@ -622,6 +622,44 @@ TEST_F(Corvahl, BumpsAndHits) {
     EXPECT_EQ(las[1].x, 600);
 }
 
+// A shot reaches a ship when its distance is at most the ship's radius
+// plus 2: each player and each bot size, at that reach and a pixel past it.
+TEST_F(Corvahl, ShotReachesEachShipAtTwoPastItsRadius) {
+    struct Case {
+        const char* target;
+        int bot_type, rad;
+    } cases[] = {{"player 1", 0, 27}, {"player 2", -1, 27}, {"bot of size 1", 1, 11}, {"bot of size 2", 2, 17},
+                 {"bot of size 3", 3, 28}, {"bot of size 4", 4, 50}, {"bot of size 5", 5, 55}};
+    for (const Case& c : cases) {
+        for (int past : {2, 3}) {
+            mode = 2;
+            las.clear();
+            bots.clear();
+            botc = 0;
+            p1 = playership();
+            p2 = playership();
+            p1.rad = p2.rad = 27;
+            p1.health = p2.health = 50;
+            p1.x = -5000;
+            p2.x = 5000;
+            const int x = 1000, y = 1000;
+            if (c.bot_type == 0) {
+                p1.x = x;
+                p1.y = y;
+            } else if (c.bot_type < 0) {
+                p2.x = x;
+                p2.y = y;
+            } else {
+                bots.push_back(make_bot(x, y, c.bot_type));
+                ASSERT_EQ(bots[0].rad, c.rad) << c.target;
+            }
+            las.push_back(laser(x, y + c.rad + past, 0));
+            handle_col();
+            EXPECT_EQ(las.empty(), past == 2) << c.target << ", a shot " << c.rad + past << " away";
+        }
+    }
+}
+
 TEST_F(Corvahl, StuckShotOfABotThatDiedIsDropped) {
     mode = 1;
     p1.health = 70;
@@ -1314,6 +1352,25 @@ TEST_F(Corvahl, MenuButtonsAreHitInsideTheirEdgesOnly) {
         main_menu();
         EXPECT_EQ(menu, c.menu_after) << c.x << "," << c.y;
     }
+    // Every choosing button, on all four sides: the pixel just inside each
+    // edge chooses, the edge itself does not.
+    struct Button {
+        int l, t, r, b, choice;
+    } buttons[] = {{300, 40, 420, 100, 7}, {300, 150, 420, 210, 6}, {450, 150, 570, 210, 9}, {10, 10, 130, 70, 0}};
+    for (const Button& k : buttons) {
+        const int mx = (k.l + k.r) / 2, my = (k.t + k.b) / 2;
+        const Case sides[] = {{k.l + 1, my, 1, k.choice}, {k.r - 1, my, 1, k.choice}, {mx, k.t + 1, 1, k.choice},
+                              {mx, k.b - 1, 1, k.choice}, {k.l, my, 1, 1},            {k.r, my, 1, 1},
+                              {mx, k.t, 1, 1},            {mx, k.b, 1, 1}};
+        for (const Case& c : sides) {
+            menu = 1;
+            mouse_x = c.x;
+            mouse_y = c.y;
+            mouse_b = c.b;
+            main_menu();
+            EXPECT_EQ(menu, c.menu_after) << "button " << k.choice << " clicked at " << c.x << "," << c.y;
+        }
+    }
     menu = 1;
     mute = 1;
     drawmen = 0;
@@ -1331,6 +1388,32 @@ TEST_F(Corvahl, MenuButtonsAreHitInsideTheirEdgesOnly) {
     main_menu();
     EXPECT_EQ(mute, 1);
     mouse_b = 0;
+}
+
+namespace end_wait {
+long ms = 0;
+void wait(int m) { ms += m; }
+}  // namespace end_wait
+
+// With Esc already held, the one- and two-player end screens still stay a
+// second; the duel's leaves at once.
+TEST_F(Corvahl, EndScreensStayASecondExceptTheDuels) {
+    struct Case {
+        const char* name;
+        void (*show)();
+        long ms;
+    } cases[] = {{"one player", [] { opmode_after_game(); }, 1000},
+                 {"two players", [] { tpmode_after_game(); }, 1000},
+                 {"duel won", [] { pvp_after_game(1); }, 0},
+                 {"duel left", [] { pvp_after_game(0); }, 0}};
+    for (const Case& c : cases) {
+        end_wait::ms = 0;
+        wait_ms = end_wait::wait;
+        press(KEY_ESC);
+        c.show();
+        EXPECT_EQ(end_wait::ms, c.ms) << c.name;
+    }
+    release(KEY_ESC);
 }
 
 TEST_F(Corvahl, OnePlayerGameEndsWhenTheShipIsDestroyedAndScoresSurvival) {

@@ -248,14 +248,21 @@ std::vector<Scene> scenes() {
 
     // Clicks on a button's very edge (its left side, then its top) do
     // nothing; the help page, left by Back's very corner (its edges count).
+    // Shown again, it is drawn the same; clicks just outside Back's four
+    // sides leave it on screen, and its opposite corner leaves it.
     all.push_back(
         {"help", Script{menu({look("menu"), click(300, ONE_PLAYER[1])}), on(At::idle, 2, {click(ONE_PLAYER[0], 40)}),
                         on(At::idle, 4, {click(HELP[0], HELP[1])}), on(At::help, 0, {look("help")}),
-                        on(At::help, 3, {click(BACK[0], BACK[1])})} +
+                        on(At::help, 3, {click(BACK[0], BACK[1])}), menu_click(HELP), on(At::help, 0, {look("help")}),
+                        on(At::help, 3, {click(499, 435)}), on(At::help, 5, {click(560, 399)}),
+                        on(At::help, 7, {click(621, 435)}), on(At::help, 9, {click(560, 471)}),
+                        on(At::help, 11, {look("help"), click(620, 470)})} +
                      quit});
-    // The credits rising, their halt, the smear of their end; the menu after.
+    // The credits rising, their lower half (its last thanks), their halt,
+    // the smear of their end; the menu after.
     all.push_back({"credits", Script{menu_click(CREDITS), on(At::credits, 240, {look("credits")}),
-                                     on(At::credits, 0, {look("credits")}), on(At::halt, -519, {look("credits")}),
+                                     on(At::credits, 0, {look("credits")}), on(At::credits, -240, {look("credits")}),
+                                     on(At::halt, -519, {look("credits")}),
                                      on(At::credits, -719, {look("credits")})} +
                                   quit});
     // One player: the countdown over the first frame; turning both ways,
