@@ -57,8 +57,12 @@ int __wrap__install_allegro_version_check(int, int* errno_ptr, int (*atexit_ptr)
     return __real__install_allegro_version_check(SYSTEM_NONE, errno_ptr, atexit_ptr, version);
 }
 
-int __wrap_set_gfx_mode(int card, int, int, int, int) {
+// Every game asks for a 640 x 480 screen in 32-bit colour; the memory
+// screen would hide any other request.
+int __wrap_set_gfx_mode(int card, int w, int h, int, int) {
     if (card == GFX_TEXT) return 0;
+    if (w != 640 || h != 480) ADD_FAILURE() << "set_gfx_mode asks for " << w << "x" << h << ", not 640x480";
+    if (get_color_depth() != 32) ADD_FAILURE() << "set_gfx_mode in colour depth " << get_color_depth() << ", not 32";
     screen = bc_test::headless_screen();
     clear_to_color(screen, makecol(0, 0, 0));
     return 0;

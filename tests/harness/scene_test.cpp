@@ -58,7 +58,10 @@ TEST(Scene, StartUpSoundsAndClock) {
         EXPECT_EQ(install_timer(), 0);
         EXPECT_EQ(install_mouse(), 3);
         EXPECT_EQ(install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr), 0);
+        set_color_depth(16);
+        EXPECT_NONFATAL_FAILURE(set_gfx_mode(GFX_AUTODETECT, 640, 480, 0, 0), "colour depth 16");
         set_color_depth(32);
+        EXPECT_NONFATAL_FAILURE(set_gfx_mode(GFX_AUTODETECT, 800, 600, 0, 0), "800x600");
         ASSERT_EQ(set_gfx_mode(GFX_AUTODETECT, 640, 480, 0, 0), 0);
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(SCREEN_W, 640);
