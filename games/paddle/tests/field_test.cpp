@@ -410,6 +410,22 @@ TEST_F(Field, PauseShowsItsTextOnTheScreen) {
     EXPECT_GT(count_colour(300, 265, 100, 8, 223, 238, 45), 0);
 }
 
+// On a coloured field the pause's lines stand on the field's colour, and C
+// leaves the whole screen in it for the next frame's copy.
+TEST_F(Field, PauseKeepsToTheFieldsColour) {
+    r = 40, g = 90, b = 160;
+    const int field = makecol(r, g, b), ink = makecol(223, 238, 45);
+    key[KEY_ESC] = 1;
+    ASSERT_TRUE(rallix::pause());
+    EXPECT_TRUE(bc_test::shows_text("PAUSED:", 300, 230, ink, field));
+    EXPECT_TRUE(bc_test::shows_text("Press C to continue", 300, 245, ink, field));
+    EXPECT_TRUE(bc_test::shows_text("Press ESC to quit", 300, 265, ink, field));
+    key[KEY_ESC] = 0;
+    key[KEY_C] = 1;
+    ASSERT_FALSE(rallix::pause());
+    EXPECT_EQ(count_colour(0, 0, 640, 480, 40, 90, 160), 640 * 480);
+}
+
 TEST_F(Field, EscEndsPlayAtTheEndOfTheFrame) {
     key[KEY_ESC] = 1;
     EXPECT_TRUE(frame());
@@ -596,6 +612,15 @@ TEST_F(Field, EachPowerUpHasItsIconNameEffectAndTime) {
         int back = p.on_white ? makecol(255, 255, 255) : makecol(r, g, b);
         EXPECT_TRUE(bc_test::shows_text(p.name, 280, 15, makecol(p.ink[0], p.ink[1], p.ink[2]), back)) << "its name";
         EXPECT_EQ(count_colour(280 + text_length(font, p.name), 15, 8, 8, r, g, b), 8 * 8) << "nothing after the name";
+        if (!p.colours_field) {
+            // A Color Change that a new power-up replaced leaves its colour:
+            // the name stands on it.
+            r = 40, g = 90, b = 160;
+            draw_screen();
+            EXPECT_TRUE(bc_test::shows_text(p.name, 280, 15, makecol(p.ink[0], p.ink[1], p.ink[2]), makecol(r, g, b)))
+                << "its name on a coloured field";
+            r = g = b = 0;
+        }
 
         // Its effect on one frame.
         {

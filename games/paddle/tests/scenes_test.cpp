@@ -380,13 +380,24 @@ std::vector<Scene> scenes() {
          {{frame(1585)}, {frame(1586)}, {frame(1587)}},
          frame(1587)},
         // A new power-up during Color Change ends it and keeps its colour
-        // and its name on the field.
+        // and its name on the field; the new one, shot, shows its name on
+        // that colour.
         {"colour_replaced",
          kAsUsa + std::vector<Step>{{frame(40), set_score(4999)}, {frame(41), dice(5, 230)},
                                     {frame(41), hold({KEY_SPACE})}, {frame(42), let_go({KEY_SPACE})},
-                                    {frame(120), set_score(9999)}},
-         {{frame(122)}},
-         frame(122)},
+                                    {frame(120), set_score(9999)}, {frame(121), dice(3, 230)},
+                                    {frame(123), hold({KEY_SPACE})}, {frame(124), let_go({KEY_SPACE})}},
+         {{frame(122)}, {frame(171)}},
+         frame(171)},
+        // Paused during Color Change: the pause's lines stand on the field's
+        // colour, and C clears the screen to it.
+        {"pause_colour",
+         kAsUsa + std::vector<Step>{{frame(40), set_score(4999)}, {frame(41), dice(5, 230)},
+                                    {frame(41), hold({KEY_SPACE})}, {frame(42), let_go({KEY_SPACE})},
+                                    {frame(100), hold({KEY_ENTER})}, {frame(101), let_go({KEY_ENTER})},
+                                    {frame(102), hold({KEY_C})}},
+         {{frame(101)}, {frame(103)}},
+         frame(103)},
     };
 }
 
