@@ -564,12 +564,17 @@ TEST_F(Tobbin, FireballFliesBurstsAndKills) {
     bul.x = 3;
     bul.y = 2;
     bul.dir = 2;
+    std::vector<int> waits;
+    on_wait = [&](int ms) { waits.push_back(ms); };
     bul.update(tw.def);
+    on_wait = nullptr;
     EXPECT_EQ(g1.dead, 1);
     EXPECT_EQ(t1.dead, 1);
     EXPECT_EQ(p.score, 750 + 1500);
     EXPECT_EQ(botc, 3);
     EXPECT_EQ(bul.shot, 0);
+    // Each kill's burst is held 50 ms.
+    EXPECT_EQ(waits, (std::vector<int>{50, 50}));
 
     // A kill paints sky over the fireball's cell and the burst one cell on,
     // on the side it flew to.

@@ -288,6 +288,10 @@ std::vector<Scene> scenes() {
          82, true, save_text({2, 27, 26, 2, 0})},
         {"w1_spike", click(3, CONTINUE) + tap(KEY_1, 16), {{13}, {15}, {17, "w1_new", 5}, {18}, {19}}, 19, true,
          save_text({1, 7, 16, 2, 1000})},
+        // Deaths on the spikes of worlds 3 and 4, the second with the sound
+        // off: no dying sounds and no wait before the retry screen.
+        {"w3_spike", click(3, CONTINUE), {{7}, {9}}, 9, true, save_text({3, 15, 31, 2, 2500})},
+        {"w4_spike_mute", click(3, CONTINUE), {{7}, {8}}, 8, false, save_text({4, 15, 22, 2, 2500})},
 
         // A jump started in column 7 and in column 8, where the jump picture
         // moves from x 280 to x 320.
