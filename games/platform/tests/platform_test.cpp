@@ -547,9 +547,14 @@ TEST_F(Tobbin, FireballFliesBurstsAndKills) {
     for (int f = 0; f < 5; ++f) frame(tw.def);
     EXPECT_EQ(bul.x, 8);
     EXPECT_EQ(bul.shot, 1);
-    frame(tw.def);  // the wall at 9
+    // The wall at 9: the burst is held 40 ms.
+    std::vector<int> waits;
+    on_wait = [&](int ms) { waits.push_back(ms); };
+    frame(tw.def);
+    on_wait = nullptr;
     EXPECT_EQ(bul.shot, 0);
     EXPECT_EQ(bul.x, 8);
+    EXPECT_EQ(waits, std::vector<int>{40});
 
     // Two live bots on one cell: both die, both score, botc stays.
     reset_state();
@@ -564,7 +569,7 @@ TEST_F(Tobbin, FireballFliesBurstsAndKills) {
     bul.x = 3;
     bul.y = 2;
     bul.dir = 2;
-    std::vector<int> waits;
+    waits.clear();
     on_wait = [&](int ms) { waits.push_back(ms); };
     bul.update(tw.def);
     on_wait = nullptr;
