@@ -84,7 +84,8 @@ endfunction()
 # A scene test binary (tests/harness/scene.h): the game runs headless from its
 # own start-up with the collection's pictures and sounds, compared with the
 # references in REFS. Every sound call is logged by the harness; DEVICES also
-# takes the program's device opening, rest, readkey, timers and time().
+# takes (and logs) the program's device opening, and takes rest, readkey,
+# timers and time().
 function(bc_scene_test)
   cmake_parse_arguments(S "DEVICES" "NAME;GAME;REFS" "SOURCES;LIBS;ASSETS" ${ARGN})
   set(h "${PROJECT_SOURCE_DIR}/tests/harness")
@@ -92,7 +93,7 @@ function(bc_scene_test)
   set(wrap load_sample destroy_sample play_sample stop_sample adjust_sample)
   if(S_DEVICES)
     list(APPEND srcs "${h}/scene_devices.cpp")
-    list(APPEND wrap _install_allegro_version_check set_gfx_mode allegro_exit
+    list(APPEND wrap _install_allegro_version_check set_color_depth set_gfx_mode allegro_exit
          install_keyboard remove_keyboard install_mouse remove_mouse show_mouse
          install_timer remove_timer install_sound remove_sound poll_keyboard poll_mouse
          clear_keybuf rest readkey keypressed install_int_ex install_int remove_int time)

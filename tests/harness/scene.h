@@ -54,6 +54,9 @@ const std::vector<std::string>& log();
 void check_log(const std::string& scene);
 
 // --- Devices (bc_scene_test ... DEVICES) ---
+// The program's allegro_init, install_keyboard, install_mouse, install_timer,
+// install_sound, set_color_depth and set_gfx_mode calls are logged with
+// their arguments.
 // allegro_init and install_allegro install Allegro headless (once);
 // set_gfx_mode points `screen` at a black 640 x 480 memory bitmap and
 // succeeds; install_keyboard, install_mouse (3 buttons), install_timer and

@@ -9,11 +9,31 @@
 #include "scene.h"
 
 extern "C" {
+void __real_set_color_depth(int depth);
 int __real__install_allegro_version_check(int system_id, int* errno_ptr, int (*atexit_ptr)(void (*)(void)),
                                           int version);
 }
 
 namespace bc_scene {
+
+namespace {
+std::string gfx_card(int c) {
+    switch (c) {
+        case GFX_AUTODETECT: return "GFX_AUTODETECT";
+        case GFX_AUTODETECT_FULLSCREEN: return "GFX_AUTODETECT_FULLSCREEN";
+        case GFX_AUTODETECT_WINDOWED: return "GFX_AUTODETECT_WINDOWED";
+        case GFX_SAFE: return "GFX_SAFE";
+        case GFX_TEXT: return "GFX_TEXT";
+        default: return "card " + std::to_string(c);
+    }
+}
+
+std::string driver(const char* kind, int d) {
+    if (d == -1) return std::string(kind) + "_AUTODETECT";
+    if (d == 0) return std::string(kind) + "_NONE";
+    return std::string(kind) + " " + std::to_string(d);
+}
+}  // namespace
 
 std::function<void(unsigned)> on_rest;
 std::function<int()> on_readkey;
@@ -29,6 +49,11 @@ std::map<void (*)(), Timer>& timers() {
     return t;
 }
 bool g_installed = false;
+bool g_quiet = false;  // the harness's own calls are not the program's
+
+void note(const std::string& line) {
+    if (!g_quiet) log_note(line);
+}
 }  // namespace
 
 void fire_timers(long ms) {
@@ -52,6 +77,7 @@ void set_mouse(int x, int y, int buttons) {
 extern "C" {
 
 int __wrap__install_allegro_version_check(int, int* errno_ptr, int (*atexit_ptr)(void (*)(void)), int version) {
+    bc_scene::note("allegro_init");
     if (bc_scene::g_installed) return 0;
     bc_scene::g_installed = true;
     return __real__install_allegro_version_check(SYSTEM_NONE, errno_ptr, atexit_ptr, version);
@@ -59,24 +85,51 @@ int __wrap__install_allegro_version_check(int, int* errno_ptr, int (*atexit_ptr)
 
 // Every game asks for a 640 x 480 screen in 32-bit colour; the memory
 // screen would hide any other request.
-int __wrap_set_gfx_mode(int card, int w, int h, int, int) {
+int __wrap_set_gfx_mode(int card, int w, int h, int vw, int vh) {
+    bc_scene::note("set_gfx_mode " + bc_scene::gfx_card(card) + " " + std::to_string(w) + "x" + std::to_string(h) +
+                       " virtual " + std::to_string(vw) + "x" + std::to_string(vh));
     if (card == GFX_TEXT) return 0;
     if (w != 640 || h != 480) ADD_FAILURE() << "set_gfx_mode asks for " << w << "x" << h << ", not 640x480";
     if (get_color_depth() != 32) ADD_FAILURE() << "set_gfx_mode in colour depth " << get_color_depth() << ", not 32";
+    // The program's colour depth stands: making the screen must not change it.
+    const int depth = get_color_depth();
+    bc_scene::g_quiet = true;
     screen = bc_test::headless_screen();
+    __real_set_color_depth(depth);
+    bc_scene::g_quiet = false;
     clear_to_color(screen, makecol(0, 0, 0));
     return 0;
 }
 
+void __wrap_set_color_depth(int depth) {
+    bc_scene::note("set_color_depth " + std::to_string(depth));
+    __real_set_color_depth(depth);
+}
+
+// The start-up's device calls go into the log: a device never opened, or
+// opened another way, shows there.
 void __wrap_allegro_exit() {}
-int __wrap_install_keyboard() { return 0; }
+int __wrap_install_keyboard() {
+    bc_scene::note("install_keyboard");
+    return 0;
+}
 void __wrap_remove_keyboard() {}
-int __wrap_install_mouse() { return 3; }
+int __wrap_install_mouse() {
+    bc_scene::note("install_mouse");
+    return 3;
+}
 void __wrap_remove_mouse() {}
 void __wrap_show_mouse(BITMAP*) {}
-int __wrap_install_timer() { return 0; }
+int __wrap_install_timer() {
+    bc_scene::note("install_timer");
+    return 0;
+}
 void __wrap_remove_timer() {}
-int __wrap_install_sound(int, int, const char*) { return 0; }
+int __wrap_install_sound(int digi, int midi, const char* cfg) {
+    bc_scene::note("install_sound " + bc_scene::driver("DIGI", digi) + " " + bc_scene::driver("MIDI", midi) + " " +
+                       (cfg ? std::string("\"") + cfg + "\"" : std::string("NULL")));
+    return 0;
+}
 void __wrap_remove_sound() {}
 int __wrap_poll_keyboard() { return 0; }
 int __wrap_poll_mouse() { return 0; }
@@ -94,15 +147,19 @@ int __wrap_readkey() {
 
 int __wrap_keypressed() { return bc_scene::on_keypressed ? bc_scene::on_keypressed() : 0; }
 
-int __wrap_install_int_ex(void (*proc)(), long speed) {
-    // install_int_ex counts in timer ticks (1193181 a second).
-    bc_scene::timers()[proc] = {speed * 1000 / TIMERS_PER_SECOND, 0};
+// Installing a callback again only changes its period, as in Allegro.
+int __wrap_install_int(void (*proc)(), long ms) {
+    auto it = bc_scene::timers().find(proc);
+    if (it != bc_scene::timers().end())
+        it->second.period_ms = ms;
+    else
+        bc_scene::timers()[proc] = {ms, 0};
     return 0;
 }
 
-int __wrap_install_int(void (*proc)(), long ms) {
-    bc_scene::timers()[proc] = {ms, 0};
-    return 0;
+int __wrap_install_int_ex(void (*proc)(), long speed) {
+    // install_int_ex counts in timer ticks (1193181 a second).
+    return __wrap_install_int(proc, speed * 1000 / TIMERS_PER_SECOND);
 }
 
 void __wrap_remove_int(void (*proc)()) { bc_scene::timers().erase(proc); }

@@ -53,6 +53,7 @@ TEST(Scene, AFailedOrCrashedChildFailsTheTest) {
 TEST(Scene, StartUpSoundsAndClock) {
     bc_scene::fresh_process([] {
         bc_scene::enter_game_folder("Rizuriz");
+        bc_scene::log_clear();
         ASSERT_EQ(allegro_init(), 0);
         EXPECT_EQ(install_keyboard(), 0);
         EXPECT_EQ(install_timer(), 0);
@@ -62,8 +63,22 @@ TEST(Scene, StartUpSoundsAndClock) {
         EXPECT_NONFATAL_FAILURE(set_gfx_mode(GFX_AUTODETECT, 640, 480, 0, 0), "colour depth 16");
         set_color_depth(32);
         EXPECT_NONFATAL_FAILURE(set_gfx_mode(GFX_AUTODETECT, 800, 600, 0, 0), "800x600");
-        ASSERT_EQ(set_gfx_mode(GFX_AUTODETECT, 640, 480, 0, 0), 0);
+        ASSERT_EQ(set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0), 0);
         ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(get_color_depth(), 32);
+        const std::vector<std::string> devices = {
+            "@0 allegro_init",
+            "@0 install_keyboard",
+            "@0 install_timer",
+            "@0 install_mouse",
+            "@0 install_sound DIGI_AUTODETECT MIDI_NONE NULL",
+            "@0 set_color_depth 16",
+            "@0 set_gfx_mode GFX_AUTODETECT 640x480 virtual 0x0",
+            "@0 set_color_depth 32",
+            "@0 set_gfx_mode GFX_AUTODETECT 800x600 virtual 0x0",
+            "@0 set_gfx_mode GFX_AUTODETECT_WINDOWED 640x480 virtual 0x0",
+        };
+        EXPECT_EQ(bc_scene::log(), devices);
         EXPECT_EQ(SCREEN_W, 640);
         EXPECT_EQ(std::time(nullptr), bc_scene::kFixedTime);
 
@@ -97,8 +112,12 @@ TEST(Scene, StartUpSoundsAndClock) {
         EXPECT_EQ(g_ticks, 0);
         bc_scene::fire_timers(60);
         EXPECT_EQ(g_ticks, 3);
+        bc_scene::fire_timers(20);
+        install_int(count_tick, 29);  // again: only the period is set
+        bc_scene::fire_timers(10);
+        EXPECT_EQ(g_ticks, 4);
         remove_int(count_tick);
         bc_scene::fire_timers(100);
-        EXPECT_EQ(g_ticks, 3);
+        EXPECT_EQ(g_ticks, 4);
     });
 }

@@ -37,58 +37,6 @@ BITMAP* __wrap_load_bitmap(const char* name, RGB* pal) {
 }
 }
 
-// The start-up's device calls as main.cpp makes them (duel_startup_seen.h):
-// noted with their arguments, then passed on to the harness.
-namespace duel_seen {
-namespace {
-
-std::string named(int v, std::initializer_list<std::pair<int, const char*>> names) {
-    for (const auto& n : names)
-        if (n.first == v) return n.second;
-    return std::to_string(v);
-}
-
-}  // namespace
-
-int init_allegro() {
-    bc_scene::log_note("allegro_init");
-    return ::allegro_init();
-}
-int install_timer() {
-    bc_scene::log_note("install_timer");
-    return ::install_timer();
-}
-int install_keyboard() {
-    bc_scene::log_note("install_keyboard");
-    return ::install_keyboard();
-}
-int install_mouse() {
-    bc_scene::log_note("install_mouse");
-    return ::install_mouse();
-}
-int install_sound(int digi, int midi, const char* cfg) {
-    bc_scene::log_note("install_sound " + named(digi, {{DIGI_AUTODETECT, "DIGI_AUTODETECT"}, {DIGI_NONE, "DIGI_NONE"}}) +
-                       " " + named(midi, {{MIDI_AUTODETECT, "MIDI_AUTODETECT"}, {MIDI_NONE, "MIDI_NONE"}}) + " " +
-                       (cfg ? std::string(cfg) : "NULL"));
-    return ::install_sound(digi, midi, cfg);
-}
-void set_color_depth(int depth) {
-    bc_scene::log_note("set_color_depth " + std::to_string(depth));
-    ::set_color_depth(depth);
-}
-int set_gfx_mode(int card, int w, int h, int v_w, int v_h) {
-    bc_scene::log_note("set_gfx_mode " +
-                       named(card, {{GFX_AUTODETECT_WINDOWED, "GFX_AUTODETECT_WINDOWED"},
-                                    {GFX_AUTODETECT_FULLSCREEN, "GFX_AUTODETECT_FULLSCREEN"},
-                                    {GFX_AUTODETECT, "GFX_AUTODETECT"},
-                                    {GFX_TEXT, "GFX_TEXT"}}) +
-                       " " + std::to_string(w) + "x" + std::to_string(h) + " virtual " + std::to_string(v_w) + "x" +
-                       std::to_string(v_h));
-    return ::set_gfx_mode(card, w, h, v_w, v_h);
-}
-
-}  // namespace duel_seen
-
 namespace {
 
 struct Hold {

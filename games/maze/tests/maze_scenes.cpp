@@ -8,7 +8,7 @@
 // enters the wait; keys held change only during waits, as a player's would.
 // The sound logs also note each readkey and each change of rest length, so
 // the pacing is pinned with the sounds, and the library start-up calls of
-// main (screen mode, colour depth, drivers: tests/maze_scene_main.cpp).
+// main (screen mode, colour depth, drivers), which the harness logs.
 //
 // References (tests/scenes): scripts/update-scenes maze_scenes writes them
 // anew; look at every changed picture before committing it.

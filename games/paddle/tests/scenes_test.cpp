@@ -193,7 +193,12 @@ TEST(StartUp, EachFileInItsGlobalAndTheOpeningTuneLooping) {
             {&hitflag, "Sound_FX/hit_flag.wav"}, {&lose, "Sound_FX/lose.wav"},   {&plsht, "Sound_FX/lazer.wav"},
             {&powsound, "Sound_FX/powerup.wav"},
         };
-        std::vector<std::string> want_heard;
+        std::vector<std::string> want_heard = {"@0 allegro_init",
+                                               "@0 install_timer",
+                                               "@0 install_keyboard",
+                                               "@0 install_sound DIGI_AUTODETECT MIDI_AUTODETECT NULL",
+                                               "@0 set_color_depth 32",
+                                               "@0 set_gfx_mode GFX_AUTODETECT 640x480 virtual 0x0"};
         for (const auto& s : samples) {
             want_heard.push_back(std::string("@0 load ") + s.file);
             SAMPLE* want = load_sample(s.file);

@@ -353,6 +353,9 @@ bool same_pixels(BITMAP* a, BITMAP* b) {
 // and sound global holding its own file.
 TEST(TobbinStartUp, LoadsEachFileIntoItsGlobalAndLoopsTheTunes) {
     const std::vector<std::string> loads = {
+        "allegro_init", "install_timer", "install_keyboard", "install_mouse",
+        "install_sound DIGI_AUTODETECT MIDI_AUTODETECT NULL", "set_color_depth 32",
+        "set_gfx_mode GFX_AUTODETECT 640x480 virtual 0x0",
         "load Sound_FX/ouch.wav", "load Sound_FX/gback.wav", "load Sound_FX/bkill.wav", "load Sound_FX/die.wav",
         "load Sound_FX/die2.wav", "load Sound_FX/mback.wav", "load Sound_FX/wback.wav", "load Sound_FX/wl.wav",
         "load Sound_FX/jump.wav", "load Sound_FX/fball.wav", "load Sound_FX/fbhw.wav"};

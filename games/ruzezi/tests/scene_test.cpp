@@ -317,12 +317,15 @@ TEST(RuzeziStartUp, LoadsEachFileAndStartsLevelOnesTuneLooped) {
     bc_scene::fresh_process([] {
         bc_scene::enter_game_folder(kGame);
         bc_scene::log_clear();
-        // The harness sets 32 bits when it first makes its screen, which would
-        // hide the program's own choice: the screen is made before it runs.
-        bc_test::headless_screen();
         const ProgramRun run = run_program("5:P", 6, nullptr);
         EXPECT_TRUE(run.stopped);
         const std::vector<std::string> want = {
+            "@0 allegro_init",
+            "@0 install_timer",
+            "@0 install_keyboard",
+            "@0 install_sound DIGI_AUTODETECT MIDI_AUTODETECT NULL",
+            "@0 set_color_depth 32",
+            "@0 set_gfx_mode GFX_AUTODETECT 640x480 virtual 0x0",
             "@0 load Sound_FX/hitwall.wav",
             "@0 load Sound_FX/bgtlv9.wav",
             "@0 load Sound_FX/bglv10.wav",
@@ -389,6 +392,12 @@ TEST(RuzeziStartUp, TheTunesOfAWholeRun) {
                 ADD_FAILURE() << "wall sound played as " << l;
         }
         const std::vector<std::string> want = {
+            "@0 allegro_init",
+            "@0 install_timer",
+            "@0 install_keyboard",
+            "@0 install_sound DIGI_AUTODETECT MIDI_AUTODETECT NULL",
+            "@0 set_color_depth 32",
+            "@0 set_gfx_mode GFX_AUTODETECT 640x480 virtual 0x0",
             "@0 load Sound_FX/hitwall.wav",
             "@0 load Sound_FX/bgtlv9.wav",
             "@0 load Sound_FX/bglv10.wav",
@@ -422,6 +431,12 @@ TEST(RuzeziStartUp, MissingFilesAreNeitherDrawnNorPlayed) {
         EXPECT_EQ(run.ticks, 26);
         EXPECT_TRUE(seen.empty()) << seen[0];
         const std::vector<std::string> want = {
+            "@0 allegro_init",
+            "@0 install_timer",
+            "@0 install_keyboard",
+            "@0 install_sound DIGI_AUTODETECT MIDI_AUTODETECT NULL",
+            "@0 set_color_depth 32",
+            "@0 set_gfx_mode GFX_AUTODETECT 640x480 virtual 0x0",
             "@0 load Sound_FX/hitwall.wav (missing)",
             "@0 load Sound_FX/bgtlv9.wav (missing)",
             "@0 load Sound_FX/bglv10.wav (missing)",
@@ -444,6 +459,12 @@ TEST(RuzeziStartUp, AWholeRunWithoutFilesPlaysAndStopsNothing) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.ticks, s.end);
         const std::vector<std::string> want = {
+            "@0 allegro_init",
+            "@0 install_timer",
+            "@0 install_keyboard",
+            "@0 install_sound DIGI_AUTODETECT MIDI_AUTODETECT NULL",
+            "@0 set_color_depth 32",
+            "@0 set_gfx_mode GFX_AUTODETECT 640x480 virtual 0x0",
             "@0 load Sound_FX/hitwall.wav (missing)",
             "@0 load Sound_FX/bgtlv9.wav (missing)",
             "@0 load Sound_FX/bglv10.wav (missing)",

@@ -405,7 +405,15 @@ TEST(StartUp, EachPictureAndSoundFromItsOwnFile) {
                       {cv::expd, "Sound_FX/exp.wav"},       {cv::pause, "Sound_FX/pause.wav"},
                       {cv::col, "Sound_FX/colship.wav"},    {cv::lashit, "Sound_FX/lascol.wav"},
                       {cv::screwed, "Sound_FX/screwed.wav"}};
-        std::vector<std::string> loads, plays;
+        // The devices as the program opens them, then the sounds.
+        std::vector<std::string> loads = {"@0 allegro_init",
+                                          "@0 install_timer",
+                                          "@0 install_keyboard",
+                                          "@0 install_mouse",
+                                          "@0 install_sound DIGI_AUTODETECT MIDI_AUTODETECT NULL",
+                                          "@0 set_color_depth 32",
+                                          "@0 set_gfx_mode GFX_AUTODETECT 640x480 virtual 0x0"},
+                                 plays;
         for (const auto& s : sounds) {
             loads.push_back(std::string("@0 load ") + s.file);
             plays.push_back(std::string("@0 play ") + s.file + " vol=1 pan=2 freq=3 loop=0");
