@@ -175,6 +175,21 @@ bool read_png(const std::string& path, int& w, int& h, std::vector<unsigned char
     return true;
 }
 
+bool same_pixels(BITMAP* a, BITMAP* b) {
+    if (!a || !b || a->w != b->w || a->h != b->h) return false;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
+    return true;
+}
+
+bool same_sound(const SAMPLE* a, const SAMPLE* b) {
+    if (!a || !b || a->bits != b->bits || a->stereo != b->stereo || a->freq != b->freq || a->len != b->len)
+        return false;
+    const size_t bytes = size_t(a->len) * (a->bits / 8) * (a->stereo ? 2 : 1);
+    return std::memcmp(a->data, b->data, bytes) == 0;
+}
+
 void check_screen(const std::string& scene, long tick, BITMAP* bmp) {
     if (!bmp) bmp = screen;
     ASSERT_NE(bmp, nullptr) << "no screen";

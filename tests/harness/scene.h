@@ -44,6 +44,12 @@ void check_screen(const std::string& scene, long tick, BITMAP* bmp = nullptr);
 bool write_png(const std::string& path, BITMAP* bmp);
 bool read_png(const std::string& path, int& w, int& h, std::vector<unsigned char>& rgb);
 
+// True when both pictures exist and are alike pixel for pixel (start-up
+// tests: a global holds the picture of its own file).
+bool same_pixels(BITMAP* a, BITMAP* b);
+// True when both samples exist and hold the same sound data.
+bool same_sound(const SAMPLE* a, const SAMPLE* b);
+
 // --- Sounds ---
 // Every line is stamped "@<tick>" with the tick last given to log_tick.
 void log_clear();

@@ -126,21 +126,6 @@ void play_scene(const Scene& s) {
     });
 }
 
-bool same_pixels(BITMAP* a, BITMAP* b) {
-    if (!a || !b || a->w != b->w || a->h != b->h) return false;
-    for (int y = 0; y < a->h; ++y)
-        for (int x = 0; x < a->w; ++x)
-            if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
-    return true;
-}
-
-bool same_sound(const SAMPLE* a, const SAMPLE* b) {
-    if (!a || !b || a->bits != b->bits || a->stereo != b->stereo || a->freq != b->freq || a->len != b->len)
-        return false;
-    const size_t bytes = size_t(a->len) * (a->bits / 8) * (a->stereo ? 2 : 1);
-    return std::memcmp(a->data, b->data, bytes) == 0;
-}
-
 // Start-up through the program's own code, up to its first credit card:
 // each picture and sample global holds its own file (a swapped or repeated
 // file would only show on some later screen or cue), the back buffer is the
@@ -178,9 +163,9 @@ TEST(StartUp, EachFileInItsGlobalAndTheOpeningTuneLooping) {
         for (const auto& p : pictures) {
             BITMAP* want = load_bitmap(p.file, nullptr);
             ASSERT_NE(want, nullptr) << p.file << " is missing from the built game";
-            EXPECT_TRUE(same_pixels(*p.global, want)) << "the global for " << p.file << " holds another picture";
+            EXPECT_TRUE(bc_scene::same_pixels(*p.global, want)) << "the global for " << p.file << " holds another picture";
             for (size_t i = 0; i < files.size(); ++i)
-                EXPECT_FALSE(same_pixels(files[i], want))
+                EXPECT_FALSE(bc_scene::same_pixels(files[i], want))
                     << p.file << " is the same picture as " << pictures[i].file;
             files.push_back(want);
         }
@@ -203,7 +188,7 @@ TEST(StartUp, EachFileInItsGlobalAndTheOpeningTuneLooping) {
             want_heard.push_back(std::string("@0 load ") + s.file);
             SAMPLE* want = load_sample(s.file);
             ASSERT_NE(want, nullptr) << s.file << " is missing from the built game";
-            EXPECT_TRUE(same_sound(*s.global, want)) << "the global for " << s.file << " holds another sound";
+            EXPECT_TRUE(bc_scene::same_sound(*s.global, want)) << "the global for " << s.file << " holds another sound";
         }
         want_heard.push_back("@0 play Sound_FX/start.wav vol=200 pan=128 freq=1000 loop=1");
         EXPECT_EQ(heard, want_heard);

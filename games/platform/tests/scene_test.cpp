@@ -339,14 +339,6 @@ const char* const PICTURES[] = {"title", "tobbin1", "tobbin2", "tobbinj", "go1",
 BITMAP** const PICTURE_GLOBALS[] = {&title, &tob1, &tob2, &jump,  &gm1,   &gm2,    &tt1,   &tt2,
                                     &finzon, &sky, &brick, &spike, &grass, &cloud, &fballi, &fbex};
 
-bool same_pixels(BITMAP* a, BITMAP* b) {
-    if (!a || !b || a->w != b->w || a->h != b->h) return false;
-    for (int y = 0; y < a->h; ++y)
-        for (int x = 0; x < a->w; ++x)
-            if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
-    return true;
-}
-
 // The program's own main up to a world's start screen, from New Game with
 // the sound on and off: each sound file loaded in its order, the menu tune
 // and then the game tune looping (only with the sound on), and each picture
@@ -398,7 +390,7 @@ TEST(TobbinStartUp, LoadsEachFileIntoItsGlobalAndLoopsTheTunes) {
                     BITMAP* file = load_bitmap(("Graphics/" + std::string(PICTURES[k]) + ".bmp").c_str(), nullptr);
                     ASSERT_NE(file, nullptr);
                     // Its own file, and no other file's picture.
-                    EXPECT_EQ(same_pixels(*PICTURE_GLOBALS[i], file), i == k) << "against " << PICTURES[k];
+                    EXPECT_EQ(bc_scene::same_pixels(*PICTURE_GLOBALS[i], file), i == k) << "against " << PICTURES[k];
                     destroy_bitmap(file);
                 }
             }

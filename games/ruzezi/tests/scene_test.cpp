@@ -288,21 +288,6 @@ INSTANTIATE_TEST_SUITE_P(Tessmark, RuzeziScenes, ::testing::ValuesIn(kScenes),
 
 namespace {
 
-bool same_bitmap(BITMAP* a, BITMAP* b) {
-    if (!a || !b || a->w != b->w || a->h != b->h) return false;
-    for (int y = 0; y < a->h; ++y)
-        for (int x = 0; x < a->w; ++x)
-            if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
-    return true;
-}
-
-bool same_sample(const SAMPLE* a, const SAMPLE* b) {
-    if (!a || !b || a->bits != b->bits || a->stereo != b->stereo || a->freq != b->freq || a->len != b->len)
-        return false;
-    const size_t bytes = size_t(a->len) * (a->bits / 8) * (a->stereo ? 2 : 1);
-    return std::memcmp(a->data, b->data, bytes) == 0;
-}
-
 const Scene& scene_named(const std::string& name) {
     for (const Scene& s : kScenes)
         if (s.name == name) return s;
@@ -352,7 +337,7 @@ TEST(RuzeziStartUp, LoadsEachFileAndStartsLevelOnesTuneLooped) {
             EXPECT_EQ(file->w, p.w) << p.file;
             EXPECT_EQ(file->h, p.h) << p.file;
             EXPECT_EQ(bitmap_color_depth(p.got), 32) << p.file;
-            EXPECT_TRUE(same_bitmap(p.got, file)) << "not the picture of " << p.file;
+            EXPECT_TRUE(bc_scene::same_pixels(p.got, file)) << "not the picture of " << p.file;
             destroy_bitmap(file);
         }
         struct Sound {
@@ -364,7 +349,7 @@ TEST(RuzeziStartUp, LoadsEachFileAndStartsLevelOnesTuneLooped) {
         for (const Sound& s : sounds) {
             SAMPLE* file = load_sample(s.file);
             ASSERT_NE(file, nullptr) << s.file;
-            EXPECT_TRUE(same_sample(s.got, file)) << "not the sound of " << s.file;
+            EXPECT_TRUE(bc_scene::same_sound(s.got, file)) << "not the sound of " << s.file;
             destroy_sample(file);
         }
     });

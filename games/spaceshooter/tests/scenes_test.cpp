@@ -364,14 +364,6 @@ std::vector<Scene> scenes() {
 // Start-up through the program's own code: each picture and sound global
 // holds its own file, the sounds are loaded in their order, and the menu's
 // tune starts looping.
-bool same_pixels(BITMAP* a, BITMAP* b) {
-    if (!a || !b || a->w != b->w || a->h != b->h) return false;
-    for (int y = 0; y < a->h; ++y)
-        for (int x = 0; x < a->w; ++x)
-            if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
-    return true;
-}
-
 TEST(StartUp, EachPictureAndSoundFromItsOwnFile) {
     bc_scene::fresh_process([] {
         bc_scene::enter_game_folder("Corvahl");
@@ -392,7 +384,7 @@ TEST(StartUp, EachPictureAndSoundFromItsOwnFile) {
         for (const auto& p : pictures) {
             BITMAP* want = load_bitmap(p.file, nullptr);
             ASSERT_NE(want, nullptr) << p.file;
-            EXPECT_TRUE(same_pixels(p.got, want)) << "not the picture of " << p.file;
+            EXPECT_TRUE(bc_scene::same_pixels(p.got, want)) << "not the picture of " << p.file;
             destroy_bitmap(want);
         }
         // The sounds, in the order they are loaded; the log names each
