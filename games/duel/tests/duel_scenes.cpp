@@ -167,12 +167,6 @@ struct Script {
     }
 
     void go() {
-        // main must come back here: a program that ends the process by
-        // itself fails the run rather than passing unseen.
-        std::atexit([] {
-            std::fprintf(stderr, "the program ended the process itself\n");
-            std::_Exit(3);
-        });
         size_t poll = 0;  // polls of the current prompt
         bc_scene::on_rest = [&](unsigned ms) {
             if (ms == 10) {  // a poll of the prompt

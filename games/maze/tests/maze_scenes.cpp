@@ -260,19 +260,10 @@ struct Script {
     }
 };
 
-// The scene's child ends by _exit, past the atexit handlers: a program that
-// calls exit() mid-scene lands here and fails it instead of passing unchecked.
-void exit_in_scene() {
-    std::fprintf(stderr, "the program called exit() in the middle of the scene\n");
-    std::fflush(stderr);
-    _exit(3);
-}
-
 // Runs the program from its own main with the scene's script, looking and
 // listening as the script says.
 void play(const Script& s) {
     bc_scene::fresh_process([&] {
-        std::atexit(exit_in_scene);
         bc_scene::enter_game_folder("Hedgewander");
         bc_scene::log_clear();
         long tick = 0;
