@@ -36,9 +36,14 @@ void restUnlessChosen(std::string& choice, std::chrono::milliseconds rest) {
     choiceLock.unlock();
 }
 
+void closeWindow(sf::RenderWindow& window, GUI& gui) {
+    sf::Lock lock(gui.widgetLock);
+    window.close();
+}
+
 // Takes in what the window holds and what the queue has kept, and drops it
-// all but a close request, which it reports.
-bool closeRequested(sf::RenderWindow& window, EventStack& events, GUI& gui) {
+// all; a close request among it closes the window, and says so.
+bool closedOnRequest(sf::RenderWindow& window, EventStack& events, GUI& gui) {
     if (window.isOpen()) {
         sf::Lock lock(gui.widgetLock);
         events.Update();
@@ -47,12 +52,9 @@ bool closeRequested(sf::RenderWindow& window, EventStack& events, GUI& gui) {
     sf::Event event;
     while (events.Poll(event))
         close = close || event.type == sf::Event::Closed;
+    if (close)
+        closeWindow(window, gui);
     return close;
-}
-
-void closeWindow(sf::RenderWindow& window, GUI& gui) {
-    sf::Lock lock(gui.widgetLock);
-    window.close();
 }
 
 // A new window's first frame, then the GUI enabled: Enable forgets the clicks
@@ -109,27 +111,21 @@ void LaunchGame(const std::string& key, sf::RenderWindow& window, EventStack& ev
         sf::Lock lock(gui.widgetLock);
         window.setVisible(false);
     }
-    if (closeRequested(window, events, gui)) {
-        closeWindow(window, gui);
+    if (closedOnRequest(window, events, gui))
         return;
-    }
 
     step(seams, MenuStep::Game);
     seams.run(FindLaunchEntry(key));
 
     resetChoice();
     step(seams, MenuStep::OpenWindow);
-    if (closeRequested(window, events, gui)) {
-        closeWindow(window, gui);
+    if (closedOnRequest(window, events, gui))
         return;
-    }
     OpenMenuWindow(window, "Brightcourt");
     // Nothing done while the game ran reaches the menu, but a close request.
     step(seams, MenuStep::Opened);
-    if (closeRequested(window, events, gui)) {
-        closeWindow(window, gui);
+    if (closedOnRequest(window, events, gui))
         return;
-    }
     showMenu(window, gui, seams);
 }
 
