@@ -46,7 +46,9 @@ endfunction()
 
 # bc_gtest(NAME <test> SOURCES ... [LIBS ...] [LABELS ...] [XVFB])
 # A GoogleTest binary registered as one CTest test. XVFB runs it on a
-# private X server (tests/harness/xvfb-run-private).
+# private X server (tests/harness/xvfb-run-private). Property tests link
+# rapidcheck and rapidcheck_gtest; their seed is fixed (RC_PARAMS), so every
+# run plays the same scripts and a failure replays.
 function(bc_gtest)
   cmake_parse_arguments(T "XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -63,7 +65,7 @@ function(bc_gtest)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "BC_SHOTS=${BC_SHOTS};BC_COLLECTION=${BC_COLLECTION};ALSOFT_DRIVERS=null;${BC_SANITIZER_ENV}")
+    ENVIRONMENT "BC_SHOTS=${BC_SHOTS};BC_COLLECTION=${BC_COLLECTION};ALSOFT_DRIVERS=null;RC_PARAMS=seed=20261215;${BC_SANITIZER_ENV}")
 endfunction()
 
 # bc_e2e(NAME <test> SCRIPT <file.py> [ARGS ...] [LABELS ...] [TIMEOUT s])
@@ -94,7 +96,7 @@ function(bc_scene_test)
   if(S_DEVICES)
     list(APPEND srcs "${h}/scene_devices.cpp")
     list(APPEND wrap _install_allegro_version_check set_color_depth set_gfx_mode allegro_exit
-         install_keyboard remove_keyboard install_mouse remove_mouse show_mouse
+         install_keyboard remove_keyboard install_mouse remove_mouse show_mouse scare_mouse unscare_mouse
          install_timer remove_timer install_sound remove_sound poll_keyboard poll_mouse
          clear_keybuf rest readkey keypressed install_int_ex install_int remove_int time)
   endif()

@@ -13,7 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -26,6 +29,57 @@ namespace {
 std::vector<std::string> g_log;
 long g_tick = 0;
 bool g_in_scene = false;
+
+// The watched game folder: each file's size and change time when the scene
+// entered it, and the files the program may write there.
+struct FileMark {
+    long long size;
+    long long mtime_ns;
+    bool operator==(const FileMark& o) const { return size == o.size && mtime_ns == o.mtime_ns; }
+};
+std::string g_watched;
+std::map<std::string, FileMark> g_marks;
+std::set<std::string> g_writable;
+
+void mark_files(const std::string& dir, const std::string& rel, std::map<std::string, FileMark>& out) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = dir + "/" + name, key = rel.empty() ? name : rel + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            out[key + "/"] = {0, 0};
+            mark_files(path, key, out);
+        } else {
+            out[key] = {static_cast<long long>(st.st_size),
+                        static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+        }
+    }
+    closedir(d);
+}
+
+// Every file added, changed or removed in the watched folder but for the
+// writable ones fails the scene.
+void check_watched_folder() {
+    if (g_watched.empty()) return;
+    std::map<std::string, FileMark> now;
+    mark_files(g_watched, "", now);
+    std::string diffs;
+    for (const auto& [name, mark] : now) {
+        if (g_writable.count(name)) continue;
+        auto was = g_marks.find(name);
+        if (was == g_marks.end())
+            diffs += "  added: " + name + "\n";
+        else if (!(was->second == mark))
+            diffs += "  changed: " + name + "\n";
+    }
+    for (const auto& [name, mark] : g_marks)
+        if (!g_writable.count(name) && !now.count(name)) diffs += "  removed: " + name + "\n";
+    if (!diffs.empty()) ADD_FAILURE() << "the program changed its folder " << g_watched << ":\n" << diffs;
+}
 
 // A program that ends the process itself would otherwise pass unseen.
 void exit_inside_scene() {
@@ -112,6 +166,16 @@ bool updating() {
 void enter_game_folder(const std::string& game) {
     const std::string dir = std::string(BC_SCENE_COLLECTION) + "/Resources/Games/" + game;
     ASSERT_EQ(chdir(dir.c_str()), 0) << "no built game folder " << dir;
+    watch_folder({});
+}
+
+void watch_folder(const std::vector<std::string>& writable) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    g_watched = cwd;
+    g_writable = std::set<std::string>(writable.begin(), writable.end());
+    g_marks.clear();
+    mark_files(g_watched, "", g_marks);
 }
 
 void fresh_process(const std::function<void()>& body) {
@@ -132,6 +196,7 @@ void fresh_process(const std::function<void()>& body) {
             } catch (const Stop&) {
             }
             g_in_scene = false;
+            check_watched_folder();
         }
         bool failed = false;
         for (int i = 0; i < results.size(); ++i) {

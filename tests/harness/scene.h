@@ -27,9 +27,15 @@ bool updating();
 // when that folder is missing.
 void enter_game_folder(const std::string& game);
 
+// Watches the current folder for the rest of the scene: when the scene ends,
+// a file added, changed or removed there fails it, but for the `writable`
+// ones (paths relative to the folder, e.g. "Settings/savegame.svg").
+// enter_game_folder watches the game's folder with no file writable.
+void watch_folder(const std::vector<std::string>& writable);
+
 // Runs `body` in a child process, so that each scene starts from the
 // program's own initial globals; the calling test fails when the child
-// fails a check, crashes or exits.
+// fails a check, crashes, exits, or changes a watched folder.
 void fresh_process(const std::function<void()>& body);
 
 // --- Pictures ---
@@ -60,9 +66,11 @@ const std::vector<std::string>& log();
 void check_log(const std::string& scene);
 
 // --- Devices (bc_scene_test ... DEVICES) ---
-// The program's allegro_init, install_keyboard, install_mouse, install_timer,
-// install_sound, set_color_depth and set_gfx_mode calls are logged with
-// their arguments.
+// The program's device calls are logged with their arguments: allegro_init,
+// allegro_exit, each install_* and remove_*, set_color_depth, set_gfx_mode,
+// show_mouse (the pointer shown on the screen, another bitmap, or hidden),
+// scare_mouse and unscare_mouse, clear_keybuf, poll_keyboard, poll_mouse,
+// and timers installed and removed with their periods.
 // allegro_init and install_allegro install Allegro headless (once);
 // set_gfx_mode points `screen` at a black 640 x 480 memory bitmap and
 // succeeds; install_keyboard, install_mouse (3 buttons), install_timer and

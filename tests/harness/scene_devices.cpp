@@ -106,34 +106,44 @@ void __wrap_set_color_depth(int depth) {
     __real_set_color_depth(depth);
 }
 
-// The start-up's device calls go into the log: a device never opened, or
-// opened another way, shows there.
-void __wrap_allegro_exit() {}
+// Every device call goes into the log: a device never opened, opened
+// another way, or a pointer left shown, shows there.
+void __wrap_allegro_exit() { bc_scene::note("allegro_exit"); }
 int __wrap_install_keyboard() {
     bc_scene::note("install_keyboard");
     return 0;
 }
-void __wrap_remove_keyboard() {}
+void __wrap_remove_keyboard() { bc_scene::note("remove_keyboard"); }
 int __wrap_install_mouse() {
     bc_scene::note("install_mouse");
     return 3;
 }
-void __wrap_remove_mouse() {}
-void __wrap_show_mouse(BITMAP*) {}
+void __wrap_remove_mouse() { bc_scene::note("remove_mouse"); }
+void __wrap_show_mouse(BITMAP* bmp) {
+    bc_scene::note(std::string("show_mouse ") + (bmp == nullptr ? "NULL (hidden)" : bmp == screen ? "screen" : "a bitmap"));
+}
+void __wrap_scare_mouse() { bc_scene::note("scare_mouse"); }
+void __wrap_unscare_mouse() { bc_scene::note("unscare_mouse"); }
 int __wrap_install_timer() {
     bc_scene::note("install_timer");
     return 0;
 }
-void __wrap_remove_timer() {}
+void __wrap_remove_timer() { bc_scene::note("remove_timer"); }
 int __wrap_install_sound(int digi, int midi, const char* cfg) {
     bc_scene::note("install_sound " + bc_scene::driver("DIGI", digi) + " " + bc_scene::driver("MIDI", midi) + " " +
                        (cfg ? std::string("\"") + cfg + "\"" : std::string("NULL")));
     return 0;
 }
-void __wrap_remove_sound() {}
-int __wrap_poll_keyboard() { return 0; }
-int __wrap_poll_mouse() { return 0; }
-void __wrap_clear_keybuf() {}
+void __wrap_remove_sound() { bc_scene::note("remove_sound"); }
+int __wrap_poll_keyboard() {
+    bc_scene::note("poll_keyboard");
+    return 0;
+}
+int __wrap_poll_mouse() {
+    bc_scene::note("poll_mouse");
+    return 0;
+}
+void __wrap_clear_keybuf() { bc_scene::note("clear_keybuf"); }
 
 void __wrap_rest(unsigned ms) {
     if (bc_scene::on_rest) bc_scene::on_rest(ms);
@@ -149,6 +159,7 @@ int __wrap_keypressed() { return bc_scene::on_keypressed ? bc_scene::on_keypress
 
 // Installing a callback again only changes its period, as in Allegro.
 int __wrap_install_int(void (*proc)(), long ms) {
+    bc_scene::note("install_int " + std::to_string(ms) + " ms");
     auto it = bc_scene::timers().find(proc);
     if (it != bc_scene::timers().end())
         it->second.period_ms = ms;
@@ -162,7 +173,10 @@ int __wrap_install_int_ex(void (*proc)(), long speed) {
     return __wrap_install_int(proc, speed * 1000 / TIMERS_PER_SECOND);
 }
 
-void __wrap_remove_int(void (*proc)()) { bc_scene::timers().erase(proc); }
+// Removing a timer that is not running changes nothing, and is not logged.
+void __wrap_remove_int(void (*proc)()) {
+    if (bc_scene::timers().erase(proc)) bc_scene::note("remove_int");
+}
 
 time_t __wrap_time(time_t* t) {
     if (t) *t = bc_scene::kFixedTime;

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "allegro_headless.h"
@@ -119,5 +121,68 @@ TEST(Scene, StartUpSoundsAndClock) {
         remove_int(count_tick);
         bc_scene::fire_timers(100);
         EXPECT_EQ(g_ticks, 4);
+
+        // The pointer's state and the timers are device calls too.
+        bc_scene::log_clear();
+        show_mouse(screen);
+        scare_mouse();
+        unscare_mouse();
+        show_mouse(nullptr);
+        install_int(count_tick, 29);
+        remove_int(count_tick);
+        const std::vector<std::string> pointer = {
+            "@0 show_mouse screen", "@0 scare_mouse",  "@0 unscare_mouse",
+            "@0 show_mouse NULL (hidden)", "@0 install_int 29 ms", "@0 remove_int",
+        };
+        EXPECT_EQ(bc_scene::log(), pointer);
     });
+}
+
+// A scene fails when the program adds, changes or removes a file in its
+// folder, but for the files it is allowed to write.
+TEST(Scene, AFileWrittenIntoTheGameFolderFailsTheScene) {
+    char dir[] = "/tmp/bc_watch_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    ASSERT_EQ(mkdir((d + "/Settings").c_str(), 0755), 0);
+    auto write = [](const std::string& path, const char* text) {
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    write(d + "/kept.bmp", "picture");
+    write(d + "/Settings/save.svg", "old");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {"nothing written", [] {}, false},
+        {"the writable file rewritten", [&] { write("Settings/save.svg", "a new save"); }, false},
+        {"a new file", [&] { write("log.txt", "x"); }, true},
+        {"a new file beside the writable one", [&] { write("Settings/save.svg.tmp", "x"); }, true},
+        {"a picture overwritten", [&] { write("kept.bmp", "another picture"); }, true},
+        {"a picture removed", [] { std::remove("kept.bmp"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto scene = [&] {
+            bc_scene::fresh_process([&] {
+                ASSERT_EQ(chdir(d.c_str()), 0);
+                bc_scene::watch_folder({"Settings/save.svg"});
+                c.act();
+            });
+        };
+        if (c.fails) {
+            EXPECT_NONFATAL_FAILURE(scene(), "failed a check");
+        } else {
+            scene();
+        }
+        write(d + "/kept.bmp", "picture");  // as it was for the next case
+        std::remove((d + "/log.txt").c_str());
+        std::remove((d + "/Settings/save.svg.tmp").c_str());
+    }
+    std::system(("rm -rf '" + d + "'").c_str());
 }

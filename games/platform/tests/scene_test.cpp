@@ -347,7 +347,7 @@ TEST(TobbinStartUp, LoadsEachFileIntoItsGlobalAndLoopsTheTunes) {
     const std::vector<std::string> loads = {
         "allegro_init", "install_timer", "install_keyboard", "install_mouse",
         "install_sound DIGI_AUTODETECT MIDI_AUTODETECT NULL", "set_color_depth 32",
-        "set_gfx_mode GFX_AUTODETECT 640x480 virtual 0x0",
+        "set_gfx_mode GFX_AUTODETECT 640x480 virtual 0x0", "show_mouse screen",
         "load Sound_FX/ouch.wav", "load Sound_FX/gback.wav", "load Sound_FX/bkill.wav", "load Sound_FX/die.wav",
         "load Sound_FX/die2.wav", "load Sound_FX/mback.wav", "load Sound_FX/wback.wav", "load Sound_FX/wl.wav",
         "load Sound_FX/jump.wav", "load Sound_FX/fball.wav", "load Sound_FX/fbhw.wav"};
@@ -377,6 +377,7 @@ TEST(TobbinStartUp, LoadsEachFileIntoItsGlobalAndLoopsTheTunes) {
             std::vector<std::string> want = loads;
             if (on) want.push_back("play Sound_FX/mback.wav vol=255 pan=128 freq=1000 loop=1");
             want.push_back("stop Sound_FX/mback.wav");
+            want.push_back("show_mouse NULL (hidden)");  // no pointer over the world
             if (on) want.push_back("play Sound_FX/gback.wav vol=255 pan=128 freq=1000 loop=1");
             EXPECT_EQ(heard, want);
             // The screen the program opened, and every picture from its own file.
