@@ -124,6 +124,9 @@ void TextArea::updateInput(EventStack* events) {
             others.push_back(e);
             continue;
         }
+        // The rows as they are now: arrows, presses and SetContent move the
+        // caret or change the content without a text event.
+        setRowInfo();
         if (textlogic::AreaTyped(content, caret, static_cast<wchar_t>(e.text.unicode), params(), rows,
                                  rowLength))
             prepareOutput();
@@ -133,11 +136,11 @@ void TextArea::updateInput(EventStack* events) {
         events->PutBack(e);
 
     if (keyDelay >= 6) {
-        if (sf::Keyboard::isKeyPressed(sf::Keyboard::Right) && caret < contentLength()) {
+        if (keyHeld(sf::Keyboard::Right) && caret < contentLength()) {
             ++caret;
             keyDelay = 0;
             followCaret();
-        } else if (sf::Keyboard::isKeyPressed(sf::Keyboard::Left) && caret > 0) {
+        } else if (keyHeld(sf::Keyboard::Left) && caret > 0) {
             --caret;
             keyDelay = 0;
             followCaret();

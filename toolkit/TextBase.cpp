@@ -28,7 +28,8 @@ TextBase::TextBase(GUI* gui, int x, int y, GuiElement::PosType posType, std::str
       mouseOverImage("none"),
       hasInput(false),
       caret(0),
-      blink(40) {
+      blink(40),
+      keyHeld(&sf::Keyboard::isKeyPressed) {
     this->gui = gui;
     inputText = std::make_shared<sf::Text>(font);
     SetGraphic(graphic);

@@ -72,6 +72,9 @@ protected:
     bool hasInput;
     int caret;
     int blink;
+    // Whether a key is held down now: the keyboard's state. Tests put their
+    // own here to hold keys without a keyboard.
+    bool (*keyHeld)(sf::Keyboard::Key);
 };
 
 #endif

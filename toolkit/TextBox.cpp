@@ -88,10 +88,10 @@ void TextBox::updateInput(EventStack* events, GuiDivider* divider) {
         events->PutBack(e);
 
     if (keyDelay >= 6) {
-        if (sf::Keyboard::isKeyPressed(sf::Keyboard::Right) && caret < contentLength()) {
+        if (keyHeld(sf::Keyboard::Right) && caret < contentLength()) {
             ++caret;
             keyDelay = 0;
-        } else if (sf::Keyboard::isKeyPressed(sf::Keyboard::Left) && caret > 0) {
+        } else if (keyHeld(sf::Keyboard::Left) && caret > 0) {
             --caret;
             keyDelay = 0;
         }

@@ -1,0 +1,3 @@
+# Editing over every key at the edges of the text, focus in a form, and the
+# click button's guards.
+toolkit_test(NAME toolkit_editing_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/editing_test.cpp XVFB)
