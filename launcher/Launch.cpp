@@ -155,6 +155,7 @@ void RunMenu(sf::RenderWindow& window, EventStack& events, GUI& gui, std::string
         if (!window.isOpen())
             break;
 
+        step(seams, MenuStep::Frame);
         drawFrame(window, gui, seams);
         restUnlessChosen(choice, seams.rest);
     }

@@ -44,6 +44,7 @@ enum class MenuStep {
     OpenWindow,  // the game has ended: the hidden window's events are to be
                  // taken in, and the window made anew
     Opened,      // the window is open, what came in so far is to be dropped
+    Frame,       // the running menu has taken its events in and is to draw
 };
 
 // What the menu runs on, in the launcher and in tests: the game runner, the

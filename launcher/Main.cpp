@@ -14,7 +14,13 @@
 #include "LaunchTable.h"
 #include "Process.h"
 
+#ifdef BC_LAUNCHER_TEST_MAIN
+// The program's own start-up, run by a test with seams of its own.
+int LauncherMain(const MenuSeams& seams) {
+#else
 int main() {
+    const MenuSeams seams;
+#endif
     // Output that cannot grow past a file size limit is lost; the menu goes on.
     std::signal(SIGXFSZ, SIG_IGN);
     // Every path below is from the collection's root, where the launcher lies;
@@ -41,7 +47,7 @@ int main() {
         divider.AddGuiElement(entry.key, &*buttons[i]);
     }
     // The menu enables the GUI, with its music, once its first frame shows.
-    RunMenu(window, events, gui, choice);
+    RunMenu(window, events, gui, choice, seams);
 
     gui.Disable(true);
     return 0;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -202,10 +203,14 @@ inline bool shown(sf::WindowHandle window) {
     return ok && attributes.map_state == IsViewable;
 }
 
+// Events as the X server hands them to the window's program, to be sent
+// one at a time or queued together behind one another.
+
 // The close box's request, as a window manager sends it.
-inline void sendCloseRequest(sf::WindowHandle window) {
+inline std::vector<XEvent> closeRequestEvents() {
     Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
+    if (display == nullptr)
+        return {};
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
@@ -213,11 +218,11 @@ inline void sendCloseRequest(sf::WindowHandle window) {
     e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
     XCloseDisplay(display);
-    sendToWindow(window, {e});
+    return {e};
 }
 
 // A left click at a window pixel: a press and its release.
-inline void sendClick(sf::WindowHandle window, sf::Vector2i at) {
+inline std::vector<XEvent> clickEvents(sf::Vector2i at) {
     XEvent press{};
     press.xbutton.type = ButtonPress;
     press.xbutton.button = Button1;
@@ -227,21 +232,59 @@ inline void sendClick(sf::WindowHandle window, sf::Vector2i at) {
     XEvent release = press;
     release.xbutton.type = ButtonRelease;
     release.xbutton.state = Button1Mask;
-    sendToWindow(window, {press, release});
+    return {press, release};
 }
 
-// Return pressed and let go.
-inline void sendKey(sf::WindowHandle window) {
+// A key pressed and let go.
+inline std::vector<XEvent> keyEvents(KeySym key = XK_Return) {
     Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
+    if (display == nullptr)
+        return {};
     XEvent press{};
     press.xkey.type = KeyPress;
-    press.xkey.keycode = XKeysymToKeycode(display, XK_Return);
+    press.xkey.keycode = XKeysymToKeycode(display, key);
     press.xkey.same_screen = True;
     XCloseDisplay(display);
     XEvent release = press;
     release.xkey.type = KeyRelease;
-    sendToWindow(window, {press, release});
+    return {press, release};
 }
+
+// Events queued one after the other.
+inline std::vector<XEvent> inOrder(std::initializer_list<std::vector<XEvent>> parts) {
+    std::vector<XEvent> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The pointer moved across the window, over buttons and between them.
+inline std::vector<XEvent> pointerMoves() {
+    std::vector<XEvent> moves;
+    for (const sf::Vector2i at : {sf::Vector2i(10, 10), sf::Vector2i(105, 170), sf::Vector2i(400, 300),
+                                  sf::Vector2i(600, 445), sf::Vector2i(790, 590)}) {
+        XEvent e{};
+        e.xmotion.type = MotionNotify;
+        e.xmotion.x = at.x;
+        e.xmotion.y = at.y;
+        e.xmotion.same_screen = True;
+        moves.push_back(e);
+    }
+    return moves;
+}
+
+// What a user's hand queues in passing: pointer moves and keys, each
+// turned into one or more events by the window (a key also gives a text
+// event).
+inline std::vector<XEvent> movesAndKeys() {
+    return inOrder({pointerMoves(), keyEvents(XK_a), keyEvents(XK_Return), keyEvents(XK_Escape), pointerMoves()});
+}
+
+inline void sendCloseRequest(sf::WindowHandle window) { sendToWindow(window, closeRequestEvents()); }
+
+inline void sendClick(sf::WindowHandle window, sf::Vector2i at) { sendToWindow(window, clickEvents(at)); }
+
+// Return pressed and let go.
+inline void sendKey(sf::WindowHandle window) { sendToWindow(window, keyEvents()); }
 
 }  // namespace launch_test
