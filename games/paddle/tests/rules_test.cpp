@@ -1,5 +1,7 @@
-// The play field without a display: steps of a frame driven one by one,
-// keys set by hand, the back buffer and screen in memory.
+// The game's rules over their whole domains, without a display: steps of a
+// frame driven one by one, keys set by hand, the back buffer and screen in
+// memory; and every key the program reads at each of its waits, with every
+// other key held beside it, through the program's own loop.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -816,8 +818,12 @@ TEST_F(Field, LongRandomRunKeepsEverythingInBounds) {
     const int keys[] = {KEY_UP, KEY_DOWN, KEY_SPACE};
     long frames = 0;
     int games = 0, claimed = 0, best = 0;
+    // Nothing here reads the screen: a tiny one keeps each frame's copy of
+    // the field cheap.
+    BITMAP* tiny = create_bitmap(8, 8);
     while (frames < 45000) {
         SetUp();
+        screen = tiny;
         p1.flag = 1 + games % 2;
         ++games;
         for (int n = 0; con == 0 && n < 12000; ++n) {
@@ -869,9 +875,386 @@ TEST_F(Field, LongRandomRunKeepsEverythingInBounds) {
             best = std::max(best, p1.score);
         }
     }
+    screen = bc_test::headless_screen();
+    destroy_bitmap(tiny);
     EXPECT_GT(games, 1);
     std::printf("%d games, %d power-ups claimed, best score %d\n", games, claimed, best);
     EXPECT_GT(claimed, 0);
+}
+
+// ---- the missile: every direction at every edge of both flags ----
+
+// Each direction at each flag's line and one pixel either side, with the
+// missile's top at every row around both edges of the flag: the flag it
+// flies at returns it exactly while bl.y - 5 <= top + 80 and bl.y + 5 >= top;
+// the other flag, and any other column, never. The player's flag is tried at
+// both limits of its travel too.
+TEST_F(Field, EveryDirectionAtEveryEdgeOfBothFlags) {
+    const int away[5] = {0, 2, 1, 4, 3};  // the flag's return of each direction
+    for (int dir = 1; dir <= 4; ++dir)
+        for (bool player : {true, false})
+            for (int top : {1, 150, 399})
+                for (int dx : {-1, 0, 1})
+                    for (int y : {top - 6, top - 5, top - 4, top + 84, top + 85, top + 86}) {
+                        if (y <= 0 || y >= 460) continue;  // the walls: below
+                        const bool toward = player ? (dir == 1 || dir == 4) : (dir == 2 || dir == 3);
+                        const bool meets = y - 5 <= top + 80 && y + 5 >= top;
+                        const int line = player ? 605 : 15;
+                        SetUp();
+                        p1.y = player ? top : 200;
+                        b1.y = player ? 200 : top;
+                        bl = ball{line + dx, y, dir};
+                        {
+                            Ears ears;
+                            check_ball();
+                            const bool hit = toward && dx == 0 && meets;
+                            SCOPED_TRACE(::testing::Message() << "dir " << dir << (player ? " player" : " computer")
+                                                              << " top " << top << " x " << line + dx << " y " << y);
+                            EXPECT_EQ(bl.dir, hit ? away[dir] : dir);
+                            EXPECT_EQ(p1.score, hit && player ? 100 : 0);
+                            EXPECT_EQ(ears.sounds.size(), hit ? 1u : 0u);
+                        }
+                    }
+}
+
+// Each direction on each wall row, away from the flags and on a flag's
+// line: a wall turns only a missile flying into it; a flag hit on the same
+// row sets the direction whatever the wall did.
+TEST_F(Field, EveryDirectionOnBothWalls) {
+    struct Row {
+        int dir, y;
+        int want;  // away from the flags
+        int want_at_flag;  // on the line of the flag it flies at, the flag there
+    } rows[] = {
+        {1, 0, 4, 2},   {2, 0, 3, 1},     {3, 0, 3, 4},     {4, 0, 4, 3},
+        {1, 460, 1, 2}, {2, 460, 2, 1},   {3, 460, 2, 4},   {4, 460, 1, 3},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << "dir " << r.dir << " y " << r.y);
+        SetUp();
+        bl = ball{300, r.y, r.dir};
+        check_ball();
+        EXPECT_EQ(bl.dir, r.want);
+        SetUp();
+        const bool right = r.dir == 1 || r.dir == 4;
+        p1.y = b1.y = r.y == 0 ? 1 : 399;
+        bl = ball{right ? 605 : 15, r.y, r.dir};
+        check_ball();
+        EXPECT_EQ(bl.dir, r.want_at_flag);
+    }
+}
+
+// ---- keys together, at every wait, through the program's own loop ----
+
+// The program from its opening music with a script at every wait; where it
+// waits is told by its sounds, its pace and the prompt on the screen.
+class Loop : public Field {
+protected:
+    enum Where { Credits, Page, Prompt, Play, Pause, Disc, ScorePage };
+
+    void SetUp() override {
+        Field::SetUp();
+        p1.flag = 0;
+        where = Credits;
+        waits_here = 0;
+        total = 0;
+    }
+
+    // Runs play_all; `script` is called at every wait with where it is and
+    // how many waits it has been there.
+    int run(const std::function<void(Where, int)>& script) {
+        Ears ears;
+        size_t heard = 0;
+        Where by_sound = Credits;
+        ears.on_wait = [&](int ms) {
+            for (; heard < ears.sounds.size(); ++heard) {
+                const auto& h = ears.sounds[heard];
+                if (h.op == sound_op::play && h.s == BACK) by_sound = Play;
+                if (h.op == sound_op::play && h.s == PAUSED) by_sound = Pause;
+                if (h.op == sound_op::adjust && h.s == BACK && h.vol == 255) by_sound = Play;
+                if (h.op == sound_op::play && h.s == LOSE) by_sound = Disc;
+                if (h.op == sound_op::play && h.s == START && h.loop == 0) by_sound = ScorePage;
+            }
+            Where w = by_sound;
+            if (ms == 3500 || ms == 2500)
+                w = Credits;
+            else if (ms == 10 && p1.flag == 0)
+                w = Page;
+            else if (ms == 10 && bc_test::shows_text("Press P to play", 250, 205, makecol(255, 0, 0), makecol(0, 0, 0)))
+                w = Prompt;
+            else if (ms == 10 && by_sound != ScorePage)
+                w = Page;  // the flag was chosen in this poll
+            waits_here = w == where ? waits_here + 1 : 1;
+            where = w;
+            if (++total > 20000) throw Runaway{};
+            script(w, waits_here);
+        };
+        try {
+            return play_all();
+        } catch (const Runaway&) {
+            ADD_FAILURE() << "the program never leaves the wait at " << int(where);
+            return -1;
+        }
+    }
+    struct Runaway {};
+
+    // Holds exactly these keys.
+    static void hold(std::initializer_list<int> keys) {
+        release_all();
+        for (int k : keys)
+            if (k) press(k);
+    }
+
+    Where where = Credits;
+    int waits_here = 0, total = 0;
+};
+
+// Every key of the page and the prompt, alone and in pairs: Esc ends the
+// program on the page, 2 chooses USSR over 1, P at the page does nothing;
+// at the prompt P starts play even with Esc held (which then ends it after
+// one frame), Esc alone ends the program there, any other key waits.
+TEST_F(Loop, EveryPairOfKeysOnThePageAndAtThePrompt) {
+    const int keys[] = {0, KEY_1, KEY_2, KEY_ESC, KEY_P, KEY_ENTER};
+    const char* names[] = {"-", "1", "2", "Esc", "P", "Enter"};
+    for (int i = 0; i < 6; ++i)
+        for (int j = i; j < 6; ++j) {
+            const int a = keys[i], b = keys[j];
+            auto held = [&](int k) { return a == k || b == k; };
+            SCOPED_TRACE(::testing::Message() << names[i] << " + " << names[j]);
+
+            // On the page.
+            SetUp();
+            Where ended = Credits;
+            int flag_seen = -1;
+            run([&](Where w, int n) {
+                ended = w;
+                if (w == Page && n == 2) hold({a, b});
+                if (w == Page && n == 40) hold({KEY_ESC});  // nothing chosen: leave
+                if (w != Page && w != Credits) {  // P held on: play at once
+                    flag_seen = p1.flag;
+                    hold({KEY_ESC});
+                }
+            });
+            if (held(KEY_ESC)) {
+                EXPECT_EQ(ended, Page);
+                EXPECT_EQ(p1.flag, 0);
+            } else if (held(KEY_1) || held(KEY_2)) {
+                EXPECT_EQ(flag_seen, held(KEY_2) ? 2 : 1);
+            } else {
+                EXPECT_EQ(ended, Page);
+                EXPECT_EQ(flag_seen, -1) << "no key but a digit leaves the page";
+            }
+
+            // At the prompt, the flag chosen already.
+            SetUp();
+            ended = Credits;
+            int frames = 0, prompt_waits = 0;
+            run([&](Where w, int n) {
+                ended = w;
+                if (w == Page) hold({KEY_2});
+                if (w == Prompt) {
+                    prompt_waits = n;
+                    if (n == 1) hold({a, b});
+                    if (n == 30) hold({KEY_ESC});
+                }
+                if (w == Play || w == Pause) {
+                    ++frames;
+                    hold({KEY_ESC});
+                }
+            });
+            EXPECT_EQ(p1.flag, 2) << "the choice stands";
+            if (held(KEY_P)) {
+                // Esc with P: the first frame runs and ends the program
+                // before its sleep; Enter with P: the first frame pauses.
+                EXPECT_EQ(frames, held(KEY_ESC) ? 0 : 1);
+                EXPECT_EQ(p1.score, held(KEY_ESC) || held(KEY_ENTER) ? 1 : 2) << "the frames played";
+                if (held(KEY_ENTER)) {
+                    EXPECT_EQ(ended, Pause);
+                }
+            } else if (held(KEY_ESC)) {
+                EXPECT_EQ(ended, Prompt);
+                EXPECT_EQ(prompt_waits, 1);
+            } else {
+                EXPECT_EQ(ended, Prompt);
+                EXPECT_EQ(prompt_waits, 30) << "the prompt waits";
+                EXPECT_EQ(p1.score, 0);
+            }
+        }
+}
+
+// Every key read in play and in the pause, alone and in pairs, held in one
+// wait of play from a flag in the middle: the arrows move the flag (Up
+// first), SPACE sends a laser from the moved flag, Enter pauses at the end
+// of the frame and C there resumes at once, Esc ends the program at the
+// end of the frame whatever else is held. In the pause, Esc is seen before
+// C; any other key leaves it waiting.
+TEST_F(Loop, EveryPairOfKeysInPlayAndInThePause) {
+    const int keys[] = {0, KEY_UP, KEY_DOWN, KEY_SPACE, KEY_ENTER, KEY_C, KEY_ESC};
+    const char* names[] = {"-", "Up", "Down", "Space", "Enter", "C", "Esc"};
+    for (int i = 0; i < 7; ++i)
+        for (int j = i; j < 7; ++j) {
+            const int a = keys[i], b = keys[j];
+            auto held = [&](int k) { return a == k || b == k; };
+            SCOPED_TRACE(::testing::Message() << names[i] << " + " << names[j]);
+
+            // In play.
+            SetUp();
+            Where ended = Credits;
+            int y0 = 0, play_waits = 0, pause_waits = 0, score0 = 0;
+            bool resumed = false;
+            run([&](Where w, int) {
+                ended = w;
+                if (w == Page) hold({KEY_1});
+                if (w == Prompt) hold({KEY_P});
+                if (w == Play) {
+                    ++play_waits;
+                    if (play_waits == 1) release_all();
+                    if (play_waits == 5) {
+                        y0 = p1.y;
+                        score0 = p1.score;
+                        hold({a, b});
+                    }
+                    if (play_waits == 6) {
+                        resumed = true;
+                        EXPECT_EQ(p1.y - y0, held(KEY_UP) ? -1 : held(KEY_DOWN) ? 1 : 0) << "the flag";
+                        EXPECT_EQ(bul.active, held(KEY_SPACE) ? 1 : 0) << "a laser";
+                        if (held(KEY_SPACE)) {
+                            EXPECT_EQ(bul.y, p1.y + 40) << "from the moved flag's middle";
+                        }
+                        hold({KEY_ESC});
+                    }
+                }
+                if (w == Pause) {
+                    ++pause_waits;
+                    EXPECT_EQ(play_waits, 5) << "paused in the frame after Enter";
+                    hold({KEY_ESC});
+                }
+            });
+            if (held(KEY_ESC)) {
+                EXPECT_EQ(play_waits, 5) << "Esc ends the program before the frame's sleep";
+                EXPECT_EQ(pause_waits, 0);
+                EXPECT_EQ(p1.score, score0 + 1) << "the frame was played";
+            } else if (held(KEY_ENTER) && !held(KEY_C)) {
+                EXPECT_EQ(ended, Pause);
+                EXPECT_FALSE(resumed);
+            } else {
+                EXPECT_TRUE(resumed);
+                EXPECT_EQ(pause_waits, 0);
+            }
+
+            // In the pause.
+            SetUp();
+            ended = Credits;
+            int frames_after = 0;
+            pause_waits = 0;
+            play_waits = 0;
+            run([&](Where w, int n) {
+                ended = w;
+                if (w == Page) hold({KEY_1});
+                if (w == Prompt) hold({KEY_P});
+                if (w == Play && ++play_waits == 5) hold({KEY_ENTER});
+                if (w == Play && play_waits > 5) {
+                    ++frames_after;
+                    hold({KEY_ESC});
+                }
+                if (w == Pause) {
+                    pause_waits = n;
+                    if (n == 1) release_all();
+                    if (n == 3) hold({a, b});
+                    if (n == 40) hold({KEY_ESC});
+                }
+            });
+            if (held(KEY_ESC)) {
+                EXPECT_EQ(ended, Pause);
+                EXPECT_EQ(pause_waits, 3) << "Esc quits from the pause, even with C";
+            } else if (held(KEY_C)) {
+                EXPECT_EQ(pause_waits, 3);
+                EXPECT_EQ(frames_after, 1) << "C resumes play";
+            } else {
+                EXPECT_EQ(pause_waits, 40) << "the pause waits";
+                EXPECT_EQ(frames_after, 0);
+            }
+        }
+}
+
+// Every end screen with every key and pair of A, Q, Esc and P, held from the
+// disc on: A starts another game with the same flag (with Q too; its prompt
+// then reads the other key: P plays at once, Esc ends the program), Q alone
+// ends the program, Esc and P do nothing there.
+TEST_F(Loop, EveryEndScreenWithEveryKeyThatLeavesItOrNot) {
+    struct Ending {
+        const char* name;
+        void (*arrange)();
+        int con;
+    } endings[] = {
+        // The missile near the player's flag, which is far from it.
+        {"lost", [] { bl = ball{600, 100, 4}; p1.y = p1.oldy = 300; }, 1},
+        // Near the computer's flag, out of its reach.
+        {"won", [] { bl = ball{30, 300, 3}; b1.y = b1.oldy = 100; }, 5},
+        // A laser inside the missile.
+        {"laser hit", [] { bl = ball{505, 200, 4}; bul = bullet{510, 204, 515, 204, 1}; }, -1},
+    };
+    const int keys[] = {0, KEY_A, KEY_Q, KEY_ESC, KEY_P};
+    const char* names[] = {"-", "A", "Q", "Esc", "P"};
+    for (const auto& e : endings)
+        for (int i = 0; i < 5; ++i)
+            for (int j = i; j < 5; ++j) {
+                const int a = keys[i], b = keys[j];
+                auto held = [&](int k) { return a == k || b == k; };
+                SCOPED_TRACE(::testing::Message() << e.name << ": " << names[i] << " + " << names[j]);
+                SetUp();
+                Where ended = Credits;
+                int con_seen = 0, page_waits = 0, flag_again = 0, score_again = -1;
+                bool ended_once = false, again = false;
+                run([&](Where w, int n) {
+                    ended = w;
+                    if (w == Page) hold({KEY_2});
+                    if (!ended_once && w == Prompt) hold({KEY_P});
+                    if (!ended_once && w == Play && n == 1) {
+                        release_all();
+                        e.arrange();
+                    }
+                    if (w == Disc && n == 1) {
+                        ended_once = true;
+                        con_seen = con;
+                        hold({a, b});
+                    }
+                    if (w == ScorePage) {
+                        page_waits = n;
+                        if (n == 30) hold({KEY_Q});
+                    }
+                    if (ended_once && (w == Prompt || w == Play)) {
+                        again = true;
+                        flag_again = p1.flag;
+                        score_again = p1.score;
+                        hold({KEY_ESC});
+                    }
+                });
+                EXPECT_EQ(con_seen, e.con);
+                if (held(KEY_A)) {
+                    EXPECT_LE(page_waits, 1);
+                    EXPECT_EQ(con, 0);
+                    if (held(KEY_P)) {
+                        EXPECT_TRUE(again && score_again == 1) << "the next game plays at once";
+                    } else if (held(KEY_ESC)) {
+                        EXPECT_FALSE(again) << "the next game's prompt reads Esc";
+                        EXPECT_EQ(p1.score, 0) << "the next game was set up";
+                    } else {
+                        EXPECT_TRUE(again && score_again == 0) << "another game, at its prompt";
+                    }
+                    if (again) {
+                        EXPECT_EQ(flag_again, 2) << "with the same flag";
+                    }
+                } else if (held(KEY_Q)) {
+                    EXPECT_EQ(ended, Disc) << "Q ends the program on the score page's first look";
+                    EXPECT_EQ(page_waits, 0);
+                    EXPECT_FALSE(again);
+                } else {
+                    EXPECT_EQ(page_waits, 30) << "the score page waits";
+                    EXPECT_FALSE(again);
+                    EXPECT_NE(con, 0);
+                }
+            }
 }
 
 }  // namespace
