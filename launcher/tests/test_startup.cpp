@@ -305,8 +305,10 @@ void checkComposition(const std::string& name, const sf::Image& got) {
 
 // main, from its first frame to the close box, with a game between: the
 // first frame and the first after the game are looked at on the screen.
-// The click and the close are sent from the menu's own steps, so each
-// lands where it is meant to, whatever the machine's speed.
+// The clicks and the close are sent from the menu's own steps, so each
+// lands where it is meant to, whatever the machine's speed: one on a
+// button before each first frame (nothing starts), one once the menu runs
+// (its game starts), the close box once it runs again.
 TEST(Startup, TheMenuAsMainShowsItAndAsItComesBackAfterAGame) {
     tk_test::Watchdog watchdog(120, "the launcher's main did not end");
     {
@@ -330,14 +332,21 @@ TEST(Startup, TheMenuAsMainShowsItAndAsItComesBackAfterAGame) {
         shownDuringGame = looks.empty() || launch_test::shown(looks.back().window);
     };
     seams.step = [&](MenuStep step) {
-        if (step == MenuStep::Enable) {
+        if (step == MenuStep::FirstFrame) {
+            // A click where a button is about to show counts for nothing.
+            const Look look = lookAtScreen();
+            if (look.window != 0)
+                launch_test::sendClick(look.window, sf::Vector2i(kButtons[0].x + 75, kButtons[0].y + 110));
+        } else if (step == MenuStep::Enable) {
             // The first frame of a new window is on the screen.
             ++enables;
             looks.push_back(lookAtScreen());
             frames = 0;
         } else if (step == MenuStep::Frame && ++frames == 1 && !looks.empty()) {
             // The menu is enabled and running: a click, then, back from the game, the close box.
-            if (!clickSent) {
+            if (looks.back().window == 0) {
+                return;
+            } else if (!clickSent) {
                 clickSent = true;
                 launch_test::sendClick(looks.back().window,
                                        sf::Vector2i(clicked.x + 75, clicked.y + 110));
