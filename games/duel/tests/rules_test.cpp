@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "allegro_headless.h"
@@ -127,20 +128,24 @@ TEST_F(Duel, IdleCooldownNeverWraps) {
     EXPECT_EQ(p.cooldown, 50);
 }
 
+// Either side, each facing.
 TEST_F(Duel, NewBulletStartsTwentyFourAheadOfTheCentre) {
     struct {
         int dir, x, y;
     } cases[] = {{0, 116, 92}, {1, 140, 116}, {2, 116, 140}, {3, 92, 116}};
-    for (auto c : cases) {
-        bullets.clear();
-        p.x = p.y = 100;
-        p.dir = c.dir;
-        p.cooldown = 0;
-        p.shoot();
-        ASSERT_EQ(bullets.size(), 1u);
-        EXPECT_EQ(bullets[0].x, c.x) << "dir " << c.dir;
-        EXPECT_EQ(bullets[0].y, c.y) << "dir " << c.dir;
-        EXPECT_EQ(bullets[0].dir, c.dir);
+    for (character* c : {static_cast<character*>(&p), static_cast<character*>(&b)}) {
+        const char* who = c == &p ? "player" : "bot";
+        for (auto want : cases) {
+            bullets.clear();
+            c->x = c->y = 100;
+            c->dir = want.dir;
+            c->cooldown = 0;
+            c->shoot();
+            ASSERT_EQ(bullets.size(), 1u) << who;
+            EXPECT_EQ(bullets[0].x, want.x) << who << ", dir " << want.dir;
+            EXPECT_EQ(bullets[0].y, want.y) << who << ", dir " << want.dir;
+            EXPECT_EQ(bullets[0].dir, want.dir) << who;
+        }
     }
 }
 
@@ -166,19 +171,25 @@ TEST_F(Duel, NoOneIsHitByTheShotJustFired) {
 
 // ---- hits ------------------------------------------------------------
 
+// Either side, from every side of it, moving any way.
 TEST_F(Duel, HitsReachTwentyFourFromTheSpriteCentre) {
     struct {
         int dx, dy;
         bool hits;
-    } cases[] = {{0, 0, true},    {24, 0, true},  {0, -24, true},  {-12, 12, true}, {13, -11, true},
-                 {25, 0, false}, {0, 25, false}, {-13, 12, false}, {20, -5, false}};
-    for (auto c : cases) {
-        bullets.assign({bullet(116 + c.dx, 116 + c.dy, 1)});
-        p.x = p.y = 100;
-        p.health = 51;
-        p.update();
-        EXPECT_EQ(p.health, c.hits ? 46 : 51) << c.dx << "," << c.dy;
-        EXPECT_EQ(bullets.empty(), c.hits) << c.dx << "," << c.dy;
+    } cases[] = {{0, 0, true},    {24, 0, true},   {-24, 0, true}, {0, -24, true}, {0, 24, true},
+                 {-12, 12, true}, {13, -11, true}, {25, 0, false}, {-25, 0, false}, {0, 25, false},
+                 {0, -25, false}, {-13, 12, false}, {20, -5, false}};
+    for (character* c : {static_cast<character*>(&p), static_cast<character*>(&b)}) {
+        const char* who = c == &p ? "player" : "bot";
+        for (auto want : cases)
+            for (int dir = 0; dir < 4; ++dir) {
+                bullets.assign({bullet(116 + want.dx, 116 + want.dy, dir)});
+                c->x = c->y = 100;
+                c->health = 40;
+                c->update();
+                EXPECT_EQ(c->health, want.hits ? 35 : 40) << who << " " << want.dx << "," << want.dy << " dir " << dir;
+                EXPECT_EQ(bullets.empty(), want.hits) << who << " " << want.dx << "," << want.dy << " dir " << dir;
+            }
     }
 }
 
@@ -236,6 +247,98 @@ TEST_F(Duel, PlayerWalksWithinItsLimits) {
     }
 }
 
+const char* key_name(int k) {
+    switch (k) {
+        case KEY_UP: return "Up";
+        case KEY_RIGHT: return "Right";
+        case KEY_DOWN: return "Down";
+        case KEY_LEFT: return "Left";
+        case KEY_SPACE: return "Space";
+        case KEY_ESC: return "Esc";
+        case KEY_Y: return "Y";
+        case KEY_N: return "N";
+    }
+    return "?";
+}
+
+// Every two keys read in play, held together for one frame of the
+// program's loop: in the middle of the field, and in the two corners where
+// a limit stops an arrow. The arrows are read up, right, down, left, each
+// acting if its limit allows, the last to act giving the facing; then
+// Space fires that way. Esc is read before the frame: nothing happens.
+TEST_F(Duel, EveryPairOfPlayKeysInOneFrame) {
+    struct {
+        int k1, k2;
+        int x, y, dir;     // from
+        int ex, ey, edir;  // after the frame
+        int shot;          // the bullet's direction, -1 for none
+    } cases[] = {
+        {KEY_UP, KEY_RIGHT, 300, 200, 2, 301, 199, 1, -1},
+        {KEY_UP, KEY_DOWN, 300, 200, 2, 300, 200, 2, -1},
+        {KEY_UP, KEY_LEFT, 300, 200, 2, 299, 199, 3, -1},
+        {KEY_RIGHT, KEY_DOWN, 300, 200, 0, 301, 201, 2, -1},
+        {KEY_RIGHT, KEY_LEFT, 300, 200, 2, 300, 200, 3, -1},
+        {KEY_DOWN, KEY_LEFT, 300, 200, 2, 299, 201, 3, -1},
+        {KEY_UP, KEY_SPACE, 300, 200, 2, 300, 199, 0, 0},
+        {KEY_RIGHT, KEY_SPACE, 300, 200, 2, 301, 200, 1, 1},
+        {KEY_DOWN, KEY_SPACE, 300, 200, 0, 300, 201, 2, 2},
+        {KEY_LEFT, KEY_SPACE, 300, 200, 2, 299, 200, 3, 3},
+        {KEY_ESC, KEY_UP, 300, 200, 2, 300, 200, 2, -1},
+        {KEY_ESC, KEY_RIGHT, 300, 200, 2, 300, 200, 2, -1},
+        {KEY_ESC, KEY_DOWN, 300, 200, 0, 300, 200, 0, -1},
+        {KEY_ESC, KEY_LEFT, 300, 200, 2, 300, 200, 2, -1},
+        {KEY_ESC, KEY_SPACE, 300, 200, 2, 300, 200, 2, -1},
+        // The top left corner.
+        {KEY_UP, KEY_RIGHT, 0, 0, 2, 1, 0, 1, -1},
+        {KEY_UP, KEY_DOWN, 0, 0, 3, 0, 1, 2, -1},
+        {KEY_UP, KEY_LEFT, 0, 0, 2, 0, 0, 2, -1},
+        {KEY_RIGHT, KEY_DOWN, 0, 0, 3, 1, 1, 2, -1},
+        {KEY_RIGHT, KEY_LEFT, 0, 0, 2, 0, 0, 3, -1},
+        {KEY_DOWN, KEY_LEFT, 0, 0, 3, 0, 1, 2, -1},
+        {KEY_UP, KEY_SPACE, 0, 0, 2, 0, 0, 2, 2},
+        {KEY_LEFT, KEY_SPACE, 0, 0, 1, 0, 0, 1, 1},
+        // The bottom right corner.
+        {KEY_UP, KEY_RIGHT, 640, 480, 3, 640, 479, 0, -1},
+        {KEY_UP, KEY_DOWN, 640, 480, 3, 640, 480, 2, -1},
+        {KEY_UP, KEY_LEFT, 640, 480, 1, 639, 479, 3, -1},
+        {KEY_RIGHT, KEY_DOWN, 640, 480, 0, 640, 480, 0, -1},
+        {KEY_RIGHT, KEY_LEFT, 640, 480, 0, 639, 480, 3, -1},
+        {KEY_DOWN, KEY_LEFT, 640, 480, 0, 639, 480, 3, -1},
+        {KEY_RIGHT, KEY_SPACE, 640, 480, 0, 640, 480, 0, 0},
+        {KEY_DOWN, KEY_SPACE, 640, 480, 3, 640, 480, 3, 3},
+    };
+    const int dx[4] = {0, 1, 0, -1}, dy[4] = {-1, 0, 1, 0};
+    for (const auto& c : cases) {
+        std::string what = std::string(key_name(c.k1)) + " and " + key_name(c.k2) + " from " + std::to_string(c.x) +
+                           "," + std::to_string(c.y);
+        release_all();
+        waits.clear();
+        bullets.clear();
+        p.x = c.x, p.y = c.y, p.dir = c.dir, p.cooldown = 0;
+        b.x = 600, b.y = 400, b.dir = 3;  // far off, out of line
+        press(c.k1);
+        press(c.k2);
+        script = [&](int) { press(KEY_ESC); };
+        play_duel(screen, p, b);
+        const bool esc = c.k1 == KEY_ESC;
+        EXPECT_EQ(waits.size(), esc ? 0u : 1u) << what << ": frames played";
+        EXPECT_EQ(p.x, c.ex) << what;
+        EXPECT_EQ(p.y, c.ey) << what;
+        EXPECT_EQ(p.dir, c.edir) << what;
+        EXPECT_EQ(b.x, esc ? 600 : c.ex > 600 ? 601 : 599) << what << ": the bot's step towards the player";
+        if (c.shot < 0) {
+            EXPECT_TRUE(bullets.empty()) << what;
+            continue;
+        }
+        // 24 ahead of the centre, and one move on in the same frame.
+        ASSERT_EQ(bullets.size(), 1u) << what;
+        EXPECT_EQ(bullets[0].dir, c.shot) << what;
+        EXPECT_EQ(bullets[0].x, c.ex + 16 + 28 * dx[c.shot]) << what;
+        EXPECT_EQ(bullets[0].y, c.ey + 16 + 28 * dy[c.shot]) << what;
+    }
+    script = nullptr;
+}
+
 TEST_F(Duel, BotClosesInAndFiresOnlyWhenFacingThePlayer) {
     struct {
         const char* what;
@@ -247,8 +350,16 @@ TEST_F(Duel, BotClosesInAndFiresOnlyWhenFacingThePlayer) {
         {"far, player to the left", 400, 100, 1, 100, 300, 399, 100, 3, false},
         {"same column, player below", 100, 100, 3, 100, 300, 100, 101, 2, true},
         {"same column, player above", 100, 300, 2, 100, 100, 100, 299, 0, true},
+        // At 61 the bot steps towards the player, each way; at 60 it stands.
         {"61 away still steps", 100, 100, 0, 161, 100, 101, 100, 1, true},
+        {"61 to the left steps left", 100, 100, 1, 39, 100, 99, 100, 3, true},
+        {"61 above steps up", 100, 100, 2, 100, 39, 100, 99, 0, true},
+        {"61 below steps down", 100, 100, 0, 100, 161, 100, 101, 2, true},
+        {"61 off both ways closes across first", 100, 100, 0, 70, 131, 99, 100, 3, false},
         {"60 away stands, facing away", 100, 100, 3, 160, 100, 100, 100, 3, false},
+        {"60 to the left stands", 100, 100, 1, 40, 100, 100, 100, 1, false},
+        {"60 above stands", 100, 100, 2, 100, 40, 100, 100, 2, false},
+        {"60 below stands", 100, 100, 0, 100, 160, 100, 100, 0, false},
         {"near, in the row, facing it", 100, 100, 1, 140, 114, 100, 100, 1, true},
         {"near, 15 off the row", 100, 100, 1, 140, 115, 100, 100, 1, false},
         {"near, in the column, facing it", 100, 100, 0, 86, 60, 100, 100, 0, true},
@@ -680,6 +791,73 @@ TEST_F(Duel, FramesRestFiveMsUntilEscOrNAtThePrompt) {
         EXPECT_EQ(waits, c.want_waits) << c.what;
         EXPECT_EQ(pl.x, c.want_px) << c.what;
     }
+}
+
+// Each way a game ends, left by each answer the prompt can get, in the
+// program's own loop: Y, alone or with N or Esc, starts the next game in
+// the same frame; N, alone or with Esc, ends the program; Esc alone is no
+// answer. The message is looked at while the prompt waits.
+TEST_F(Duel, EveryEndingLeftByEveryAnswer) {
+    const struct {
+        const char* what;
+        bool player_falls, bot_falls;
+    } endings[] = {{"the player wins", false, true}, {"the bot wins", true, false}, {"both fall", true, true}};
+    const struct {
+        const char* what;
+        std::vector<std::vector<int>> polls;  // keys held at each poll
+        bool again;
+    } answers[] = {
+        {"Y", {{KEY_Y}}, true},
+        {"N", {{KEY_N}}, false},
+        {"Y and N", {{KEY_Y, KEY_N}}, true},
+        {"Y and Esc", {{KEY_Y, KEY_ESC}}, true},
+        {"N and Esc", {{KEY_N, KEY_ESC}}, false},
+        {"Y, N and Esc", {{KEY_Y, KEY_N, KEY_ESC}}, true},
+        {"Esc, then Y", {{KEY_ESC}, {KEY_ESC}, {KEY_Y}}, true},
+        {"Esc, then N", {{KEY_ESC}, {}, {KEY_N}}, false},
+    };
+    for (const auto& e : endings)
+        for (const auto& a : answers) {
+            const std::string what = std::string(e.what) + ", " + a.what;
+            release_all();
+            waits.clear();
+            clear_to_color(screen, makecol(0, 0, 0));
+            player pl{100, 100, 1, e.player_falls ? 5 : 51, 1000, 35, none};
+            bot bt{400, 300, 3, e.bot_falls ? 5 : 50, 500, 15, none};
+            // A bullet on each side that falls, hitting in the first frame.
+            bullets.clear();
+            if (e.player_falls) bullets.push_back(bullet(116, 116, 0));
+            if (e.bot_falls) bullets.push_back(bullet(416, 316, 0));
+            int red = 0, green = 0;
+            script = [&](int n) {
+                if (waits.back() == 5) {  // a frame of the next game
+                    press(KEY_ESC);
+                    return;
+                }
+                if (n == 1) {
+                    red = count_colour(300, 230, 240, 8, 255, 0, 0);
+                    green = count_colour(300, 230, 240, 8, 0, 180, 0);
+                }
+                for (int k : {KEY_Y, KEY_N, KEY_ESC}) release(k);
+                if (n > int(a.polls.size())) throw runaway{};
+                for (int k : a.polls[n - 1]) press(k);
+            };
+            ASSERT_NO_THROW(play_duel(screen, pl, bt)) << what << ": the answer was not taken";
+            std::vector<int> want(a.polls.size(), 10);
+            if (a.again) want.push_back(5);
+            EXPECT_EQ(waits, want) << what;
+            EXPECT_EQ(red > 0, e.player_falls) << what << ": \"You lost!!!\" in red";
+            EXPECT_EQ(green > 0, !e.player_falls) << what << ": \"You won!!!\" in green";
+            if (a.again) {
+                EXPECT_EQ(std::tie(pl.x, pl.y, pl.dir, pl.health), std::make_tuple(10, 10, 1, 51)) << what;
+                EXPECT_EQ(std::tie(bt.x, bt.y, bt.dir, bt.health), std::make_tuple(600, 400, 3, 50)) << what;
+            } else {
+                EXPECT_EQ(pl.health, e.player_falls ? 0 : 51) << what;
+                EXPECT_EQ(bt.health, e.bot_falls ? 0 : 50) << what;
+                EXPECT_EQ(pl.x, 100) << what;
+            }
+        }
+    script = nullptr;
 }
 
 // ---- the program's start -------------------------------------------
