@@ -869,7 +869,9 @@ std::vector<Row> rows() {
           hold(K::Left), pass(), let(K::Left), look("wrapped-row-middle"),
           click(86, 48), look("row0-col2"), type(L"\b"), pass(), look("backspace"),
           hold(K::Right), pass(37), let(K::Right), look("held-right"),
-          type(L"\r"), pass(), look("enter"), type(L"\r\r"), pass(), look("enter-at-row-limit")}});
+          type(L"\r"), pass(), look("enter"), type(L"\r\r"), pass(), look("enter-at-row-limit"),
+          // A press at the top-left corner: the caret at the start.
+          click(62, 42), look("start")}});
 
     // Column and row limits of their own (4 columns, 2 rows), and a row
     // limit met by Enter.
