@@ -1333,3 +1333,122 @@ TEST_F(MazeStart, LoadsEachFileIntoItsOwnPlace) {
         }
     }
 }
+
+// Every pair of keys the game reads in play, at every cell of every round,
+// in normal play and in ghost mode: the first held arrow in the order down,
+// up, left, right whose step is allowed moves Vuz (in normal play onto no
+// wall, in ghost mode through walls but not off the grid); A and Esc move
+// him nowhere, and in ghost mode Esc alone ends it.
+TEST_F(Maze, EveryPairOfKeysAtEveryCellInBothModes) {
+    const int keys[] = {KEY_DOWN, KEY_UP, KEY_LEFT, KEY_RIGHT, KEY_A, KEY_ESC};
+    const int dx[] = {0, 0, -1, 1}, dy[] = {1, -1, 0, 0};
+    int wrong = 0;
+    for (bool ghost : {false, true})
+        for (int round = 0; round < 3; ++round)
+            for (int row = 0; row < MAZE_ROWS; ++row)
+                for (int col = 0; col < MAZE_COLS; ++col) {
+                    if (!ghost && MAPS[round][row][col] == WALL) continue;
+                    for (int i = 0; i < 6; ++i)
+                        for (int j = i; j < 6; ++j) {
+                            Pos want{col, row};
+                            bool arrow = false;
+                            for (int d = 0; d < 4; ++d) {
+                                if (d != i && d != j) continue;
+                                arrow = true;
+                                const int nx = col + dx[d], ny = row + dy[d];
+                                const int c = cell(rounds[round], nx, ny);
+                                if (c < 0 || (!ghost && c == WALL)) continue;
+                                want = {nx, ny};
+                                break;
+                            }
+                            const bool leaves = ghost && !arrow && (i == 5 || j == 5);
+                            reset_state(col, row);
+                            r1 = r2 = r3 = 1;  // no win text waits here
+                            press(keys[i]);
+                            press(keys[j]);
+                            const bool stayed_in = ghost ? ghost_step(rounds[round]) : (move_vuz(rounds[round]), true);
+                            release_all();
+                            if ((Pos(x, y) != want || stayed_in == leaves) && wrong++ < 5)
+                                ADD_FAILURE() << (ghost ? "ghost mode" : "normal play") << ", round " << round + 1
+                                              << ", keys " << keys[i] << "+" << keys[j] << " at " << col << ","
+                                              << row << ": Vuz on " << x << "," << y << ", want " << want.first
+                                              << "," << want.second << (leaves ? " (ghost mode ends)" : "");
+                        }
+                }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Every ending of a round, answered with each key that leaves a win text,
+// through the program's own loop: Esc (still held) ends the program with the
+// round's tune playing; any other key goes on to the next round's card, or
+// after round 3 to the closing walk. Round 3 ends through ghost mode, whose
+// two win texts both take the key.
+TEST_F(MazeProgram, EveryEndingIsLeftByEachKeyThroughTheProgramsLoop) {
+    const char* const tunes_of[3] = {"eastjesus", "brainstew", "sarajevo"};
+    for (int round = 0; round < 3; ++round)
+        for (int k : {KEY_SPACE, KEY_A, KEY_DOWN, KEY_RIGHT, KEY_ESC}) {
+            SCOPED_TRACE(testing::Message() << "round " << round + 1 << ", key " << k);
+            reset_state(1, 1);
+            r1 = round >= 1;
+            r2 = round >= 2;
+            r.log.clear();
+            r.waits.clear();
+            ghost = false;
+            r.auto_key = false;
+            int texts = 0;
+            bool page_done = false;
+            also = [&](int ms) {
+                if (ms != 10) return;
+                if (!page_done) {  // the instruction page
+                    page_done = true;
+                    r.keys.push_back(KEY_SPACE);
+                    return;
+                }
+                ++texts;
+                r.keys.push_back(k);
+                press(k);  // the key that answers is held as the program goes on
+            };
+            // Once the next stage has begun, Esc ends the run.
+            esc_when = [&] { return waits_of(2500) == round + 2 || waits_of(120) >= 1; };
+            EXPECT_EQ(run(tunes), 0);
+            release_all();
+            also = nullptr;
+            EXPECT_EQ(texts, round == 2 ? 2 : 1) << "win texts";
+            const bool stopped = std::count(r.log.begin(), r.log.end(), "stop " + std::string(tunes_of[round])) == 1;
+            const bool went_on = waits_of(2500) == round + 2 || waits_of(120) == 1;
+            EXPECT_EQ(stopped, k != KEY_ESC) << "the round's tune stopped";
+            EXPECT_EQ(went_on, k != KEY_ESC) << "the next stage began";
+        }
+}
+
+// The closing walk is left by Esc alone, held with any other key or not;
+// nothing else leaves it, and it goes on lap after lap.
+TEST_F(Maze, ClosingWalkIsLeftByEscAloneWhateverIsHeldWithIt) {
+    for (int k : {0, int(KEY_SPACE), int(KEY_A), int(KEY_DOWN), int(KEY_UP), int(KEY_LEFT), int(KEY_RIGHT)}) {
+        for (bool esc : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "key " << k << (esc ? " with Esc" : ""));
+            x = y = 5;
+            tx = ty = 5;
+            r.waits.clear();
+            int steps = 0;
+            std::vector<Pos> at;
+            r.on_wait = [&](int) {
+                at.push_back({x, y});
+                if (++steps == 170) press(KEY_ESC);  // past two laps: end it
+            };
+            if (k) press(k);
+            if (esc) press(KEY_ESC);
+            end_animation();
+            release_all();
+            r.on_wait = nullptr;
+            EXPECT_EQ(steps, esc ? 0 : 170);
+            // Two laps and more, each the same way round.
+            for (size_t i = 80; i < at.size(); ++i)
+                if (at[i] != at[i - 80]) {
+                    ADD_FAILURE() << "step " << i << " on " << at[i].first << "," << at[i].second << ", a lap before on "
+                                  << at[i - 80].first << "," << at[i - 80].second;
+                    break;
+                }
+        }
+    }
+}
