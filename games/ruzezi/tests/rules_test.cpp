@@ -17,6 +17,7 @@ namespace rz = ruzezi;
 namespace {
 
 using Table = const int (*)[rz::COLS];
+using Pos = std::pair<int, int>;
 
 // The program's globals as they are before anything has run. Taken once,
 // before the first test, and put back before each test, so that every test
@@ -888,6 +889,154 @@ TEST_F(RuzeziProgram, PlaysAllFiveLevelsAndEnds) {
     EXPECT_EQ(wall_sounds() + music.size(), r.plays.size()) << "every other sound is the wall sound";
     ASSERT_LT(r.plays_before_stop, r.plays.size());
     EXPECT_EQ(r.plays[r.plays_before_stop].s, tune5) << "level 5's tune starts right after the stop";
+}
+
+
+// Every pair of keys on the instruction page: P or Esc leaves it, Esc
+// before P (the program ends before any music); no other key does.
+TEST_F(RuzeziProgram, EveryPairOfKeysOnThePage) {
+    const int keys[] = {0, KEY_P, KEY_ESC, KEY_R, KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT};
+    for (int a : keys)
+        for (int b : keys) {
+            SCOPED_TRACE(testing::Message() << "keys " << a << "+" << b);
+            back_to_start();
+            r.waits.clear();
+            r.plays.clear();
+            int polls = 0;
+            r.on_wait = [&](int ms) {
+                if (ms == 10 && ++polls == 1) {
+                    if (a) press(a);
+                    if (b) press(b);
+                } else if (ms == 10) {
+                    release_all();  // the pair did not leave the page: Esc ends the run
+                    press(KEY_ESC);
+                } else if (ms == 2000) {
+                    press(KEY_ESC);  // level 1's card: end the run there
+                }
+            };
+            EXPECT_EQ(rz::run(), 0);
+            r.on_wait = nullptr;
+            release_all();
+            const bool esc = a == KEY_ESC || b == KEY_ESC, p = a == KEY_P || b == KEY_P;
+            EXPECT_EQ(polls, esc || p ? 1 : 2) << "polls of the page";
+            EXPECT_EQ(plays_of(tune1), !esc && p ? 1 : 0) << "level 1 begun";
+        }
+}
+
+// Every pair of keys in play, from the start cell of each level and from an
+// open cell: the first held arrow in the order up, down, left, right whose
+// next cell is no wall slides the piece to the cell before the first wall,
+// with one wall sound; R then puts it back on (1, 1); a refused arrow and
+// the other keys do nothing.
+TEST_F(Ruzezi, EveryPairOfKeysInPlay) {
+    const int keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_R, KEY_P};
+    const int dx[] = {0, 0, -1, 1}, dy[] = {-1, 1, 0, 0};
+    struct From {
+        int level, x, y;
+    } const froms[] = {{1, 1, 1}, {2, 1, 1}, {3, 1, 1}, {4, 1, 1}, {2, 5, 5}, {3, 8, 12}, {4, 29, 21}};
+    int wrong = 0;
+    for (const From& f : froms)
+        for (int i = 0; i < 6; ++i)
+            for (int j = i; j < 6; ++j) {
+                Table t = table(f.level);
+                int wx = f.x, wy = f.y;
+                bool slid = false;
+                for (int d = 0; d < 4 && !slid; ++d) {
+                    if (d != i && d != j) continue;
+                    if (t[f.y + dy[d]][f.x + dx[d]] == rz::WALL) continue;
+                    slid = true;
+                    while (t[wy + dy[d]][wx + dx[d]] != rz::WALL) wx += dx[d], wy += dy[d];
+                }
+                const bool won = t[wy][wx] == rz::TARGET;
+                if (i == 4 || j == 4) wx = wy = 1;
+                enter(f.level);
+                rz::x = f.x, rz::y = f.y;
+                r.plays.clear();
+                frame({keys[i], keys[j]});
+                const bool ok = rz::x == wx && rz::y == wy && wall_sounds() == (slid ? 1 : 0) &&
+                                rz::level == f.level + (won && wx != 1 ? 1 : 0);
+                if (!ok && wrong++ < 5)
+                    ADD_FAILURE() << "level " << f.level << " from " << f.x << "," << f.y << ", keys " << keys[i] << "+"
+                                  << keys[j] << ": piece on " << rz::x << "," << rz::y << ", want " << wx << "," << wy;
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Every cell code in front of the piece, in each direction: floor, target
+// and trap let a slide pass, a wall stops it in the cell before; resting on
+// each code, only the target wins and only a trap walls itself in and sends
+// the piece home.
+TEST_F(Ruzezi, EveryCellCodeOnTheWayAndAtTheEndOfASlide) {
+    const int dx[] = {0, 0, -1, 1}, dy[] = {-1, 1, 0, 0};
+    const int arrows[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT};
+    for (int d = 0; d < 4; ++d)
+        for (int code : {int(rz::FLOOR), int(rz::WALL), int(rz::TARGET), int(rz::TRAP)})
+            for (bool at_end : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "direction " << d << ", code " << code
+                                                << (at_end ? " where the slide rests" : " on the way"));
+                // Level 5 as an open field: walls round it, the piece at its middle.
+                for (int yy = 0; yy < rz::ROWS; ++yy)
+                    for (int xx = 0; xx < rz::COLS; ++xx)
+                        rz::level5[yy][xx] = xx == 0 || yy == 0 || xx == rz::COLS - 1 || yy == rz::ROWS - 1;
+                const int px = 15, py = 11;
+                const int wall_at = at_end ? 3 : 4;  // the slide's wall, cells away
+                rz::level5[py + dy[d] * 2][px + dx[d] * 2] = code;
+                rz::level5[py + dy[d] * wall_at][px + dx[d] * wall_at] = rz::WALL;
+                rz::level = 5;
+                rz::x = px, rz::y = py;
+                r.plays.clear();
+                frame({arrows[d]});
+                const int rest = code == rz::WALL ? 1 : wall_at - 1;
+                const bool trap = at_end && code == rz::TRAP;
+                EXPECT_EQ(Pos(rz::x, rz::y), trap ? Pos(1, 1) : Pos(px + dx[d] * rest, py + dy[d] * rest));
+                EXPECT_EQ(rz::level, at_end && code == rz::TARGET ? 6 : 5) << "won";
+                // A cell beside the code's, across the slide's line.
+                EXPECT_EQ(rz::level5[py + dy[d] * 2 + (dx[d] != 0)][px + dx[d] * 2 + (dy[d] != 0)],
+                          trap ? rz::WALL : rz::FLOOR)
+                    << "walled in";
+                back_to_start();
+            }
+}
+
+// Every level's win with each key held beside its last slide, through the
+// program's own loop: the level is won and the next begins, but for R (the
+// restart comes before the win test: no win) and Esc (the program ends at
+// the end of that frame, the level won). Winning level 5 ends the program.
+TEST_F(Ruzezi, EveryLevelsEndingWithEachKeyBesideTheLastSlide) {
+    const std::string solutions[] = {"DRULULDL", "DRDLURDLUL", "RDRURULURDR", "RDRURD", "RDLURDLULULD"};
+    for (int n = 1; n <= 5; ++n)
+        for (int extra : {0, int(KEY_R), int(KEY_ESC), int(KEY_P)}) {
+            SCOPED_TRACE(testing::Message() << "level " << n << ", key " << extra);
+            back_to_start();
+            release_all();
+            rz::level = n;
+            const std::string& s = solutions[n - 1];
+            size_t used = 0;
+            int lx = -1, ly = -1, after = 0;
+            r.on_wait = [&](int ms) {
+                if (ms != 100) return;
+                if (used == s.size() && ++after == 40) {  // not won: end the run
+                    release_all();
+                    press(KEY_ESC);
+                }
+                if (rz::x == lx && rz::y == ly && used < s.size()) {  // a frame's own wait
+                    release_all();
+                    {
+                        press(arrow(s[used++]));
+                        if (used == s.size() && extra) press(extra);
+                    }
+                }
+                lx = rz::x, ly = rz::y;
+            };
+            const bool went_on = rz::play_level(n);
+            r.on_wait = nullptr;
+            release_all();
+            const bool won = extra != KEY_R;
+            EXPECT_EQ(used, s.size());
+            EXPECT_EQ(rz::level, won ? n + 1 : n);
+            EXPECT_EQ(went_on, won && extra != KEY_ESC);
+            if (n == 5 && won) EXPECT_EQ(rz::level, 6) << "the program's end";
+        }
 }
 
 }  // namespace
