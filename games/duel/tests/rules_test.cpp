@@ -106,17 +106,28 @@ INSTANTIATE_TEST_SUITE_P(
         Schedule{"bot, empty clip with reserve", true, 0, 500, 500, {}, 0}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// The shot that empties the clip reloads it from the reserve, for either
+// side: a full clip while the reserve holds one, else what is left.
 TEST_F(Duel, ReloadFillsTheClipFromTheReserve) {
-    p.clip = 1;
-    p.shoot();
-    EXPECT_EQ(p.clip, 35);
-    EXPECT_EQ(p.ammo, 965);
-    EXPECT_EQ(p.cooldown, 700);
-    b.clip = 1;
-    b.ammo = 5;
-    b.shoot();
-    EXPECT_EQ(b.clip, 5);
-    EXPECT_EQ(b.ammo, 0);
+    struct {
+        bool bot;
+        int clip, ammo;
+        int eclip, eammo, ecooldown;
+    } cases[] = {
+        {false, 1, 1000, 35, 965, 700}, {false, 1, 36, 35, 1, 700}, {false, 1, 35, 35, 0, 700},
+        {false, 1, 34, 34, 0, 700},     {false, 1, 0, 0, 0, 50},    {false, 2, 100, 1, 100, 50},
+        {true, 1, 500, 15, 485, 700},   {true, 1, 15, 15, 0, 700},  {true, 1, 14, 14, 0, 700},
+        {true, 1, 5, 5, 0, 700},        {true, 1, 0, 0, 0, 50},     {true, 2, 100, 1, 100, 50},
+    };
+    for (const auto& c : cases) {
+        character& who = c.bot ? static_cast<character&>(b) : p;
+        who.clip = c.clip;
+        who.ammo = c.ammo;
+        who.cooldown = 0;
+        who.shoot();
+        EXPECT_EQ(std::tie(who.clip, who.ammo, who.cooldown), std::tie(c.eclip, c.eammo, c.ecooldown))
+            << (c.bot ? "bot" : "player") << " with " << c.clip << " in the clip, " << c.ammo << " in reserve";
+    }
 }
 
 TEST_F(Duel, IdleCooldownNeverWraps) {
