@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <cstring>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "globals.h"
 
@@ -1432,6 +1435,533 @@ TEST_F(Corvahl, OnePlayerGameEndsWhenTheShipIsDestroyedAndScoresSurvival) {
     EXPECT_TRUE(pixel_is(5, 5, 60, 60, 60));  // the end screen
     EXPECT_GT(count_colour(320, 200, 72, 8, 255, 0, 0), 20);  // "GAME OVER"
     secs1 = 0;
+}
+
+// ---------------------------------------------------------------- each player, its keys and its view
+
+// A player in a mode it plays. Player 2's rules are player 1's with its own
+// keys, fields, clock and view (the lower half), so one table runs them for
+// both players and both views, in every mode where they apply.
+struct Side {
+    int player;
+    const char* name;
+    int mode;
+    bool ovom;
+    int cap;  // the health that regeneration refills to
+};
+const Side kSides[] = {{1, "one_player", 1, false, 70}, {1, "two_players_p1", 2, false, 50},
+                       {2, "two_players_p2", 2, false, 50}, {1, "duel_p1", 2, true, 100},
+                       {2, "duel_p2", 2, true, 100}};
+
+enum { TURN_CCW, TURN_CW, THRUST, TURBO, FIRE };
+const int kPlayerKeys[2][5] = {{KEY_X, KEY_C, KEY_SPACE, KEY_N, KEY_B},
+                               {KEY_LEFT, KEY_RIGHT, KEY_RCONTROL, KEY_RSHIFT, KEY_SLASH}};
+
+std::vector<void (*)()> stopped_clocks;
+
+class PerSide : public Corvahl, public ::testing::WithParamInterface<Side> {
+protected:
+    void SetUp() override {
+        Corvahl::SetUp();
+        mode = GetParam().mode;
+        ovom = GetParam().ovom;
+        stopped_clocks.clear();
+        stop_clock = [](void (*tick)()) { stopped_clocks.push_back(tick); };
+        place();
+    }
+    void TearDown() override {
+        stop_clock = real_stop;
+        ovom = false;
+        Corvahl::TearDown();
+    }
+    void (*const real_stop)(void (*)()) = stop_clock;
+
+    // This player at (1000, 1000) heading up, at full health, no timer
+    // running; the other ship far off, out of reach and out of every view.
+    void place() {
+        for (playership* p : {&p1, &p2}) {
+            *p = playership();
+            p->rad = 27;
+            p->speed = 1;
+            p->health = cap();
+        }
+        me().x = me().y = 1000;
+        other().x = other().y = -5000;
+    }
+
+    int n() const { return GetParam().player; }
+    int cap() const { return GetParam().cap; }
+    bool duo() const { return mode == 2; }
+    static playership& ship(int player) { return player == 1 ? p1 : p2; }
+    playership& me() { return ship(n()); }
+    playership& other() { return ship(3 - n()); }
+    int my_key(int k) const { return kPlayerKeys[n() - 1][k]; }
+    int other_key(int k) const { return kPlayerKeys[2 - n()][k]; }
+    void (*my_clock())() { return n() == 1 ? inc_ptim1 : inc_ptim2; }
+    void my_input() { n() == 1 ? get_p1_input() : get_p2_input(); }
+    // A tick's input steps: player 1, then player 2 in the two-player modes.
+    void inputs() {
+        get_p1_input();
+        if (duo()) get_p2_input();
+    }
+    void cameras() {
+        if (duo()) {
+            tpmode_cam1();
+            tpmode_cam2();
+        } else {
+            opmode_cam();
+        }
+    }
+    // This player's view: the whole screen around row 240 with one player,
+    // else its own half, around row 120 (player 1) or 360 (player 2).
+    int centre() const { return !duo() ? 240 : n() == 1 ? 120 : 360; }
+    template <class T>
+    int sx(const T& o) const { return n() == 1 ? o.sx1 : o.sx2; }
+    template <class T>
+    int sy(const T& o) const { return n() == 1 ? o.sy1 : o.sy2; }
+    std::vector<star>& my_stars() { return n() == 1 ? p1_stars : p2_stars; }
+};
+
+// Each of the five keys alone and every pair of them, from heading 0 (up):
+// turning comes first (counter-clockwise, then clockwise), then thrust at
+// the speed the tick began with, then turbo, then fire, which shoots along
+// the heading of the moment from where the ship then stands. The other
+// player's keys move nothing of this ship.
+TEST_P(PerSide, EachKeyAndEveryPairOfKeysInTheirOrder) {
+    const int none = -99;
+    struct Case {
+        std::vector<int> keys;
+        int dir, dx, dy, speed;
+        bool turbo;
+        int shot_dir, shot_dx, shot_dy;  // the shot, from the ship's start
+    } cases[] = {
+        {{}, 0, 0, 0, 1, false, none, 0, 0},
+        {{TURN_CCW}, 32, 0, 0, 1, false, none, 0, 0},
+        {{TURN_CW}, 1, 0, 0, 1, false, none, 0, 0},
+        {{THRUST}, 0, 0, -8, 1, false, none, 0, 0},
+        {{TURBO}, 0, 0, 0, 2, true, none, 0, 0},
+        {{FIRE}, 0, 0, 0, 1, false, 0, 0, -32},
+        {{TURN_CCW, TURN_CW}, 0, 0, 0, 1, false, none, 0, 0},
+        {{TURN_CCW, THRUST}, 32, 0, 0, 1, false, none, 0, 0},  // heading -1 for the tick: no step
+        {{TURN_CCW, TURBO}, 32, 0, 0, 2, true, none, 0, 0},
+        {{TURN_CCW, FIRE}, 32, 0, 0, 1, false, -1, 0, 0},      // a shot that stays on its ship
+        {{TURN_CW, THRUST}, 1, 1, -8, 1, false, none, 0, 0},
+        {{TURN_CW, TURBO}, 1, 0, 0, 2, true, none, 0, 0},
+        {{TURN_CW, FIRE}, 1, 0, 0, 1, false, 1, 4, -32},
+        {{THRUST, TURBO}, 0, 0, -8, 2, true, none, 0, 0},      // this tick's step still single
+        {{THRUST, FIRE}, 0, 0, -8, 1, false, 0, 0, -40},
+        {{TURBO, FIRE}, 0, 0, 0, 2, true, 0, 0, -32},
+    };
+    for (const Case& c : cases) {
+        place();
+        las.clear();
+        release_all();
+        std::string held;
+        for (int k : c.keys) {
+            press(my_key(k));
+            held += std::to_string(k) + " ";
+        }
+        inputs();
+        const playership& s = me();
+        EXPECT_EQ(s.dir, c.dir) << "keys " << held;
+        EXPECT_EQ(s.x - 1000, c.dx) << "keys " << held;
+        EXPECT_EQ(s.y - 1000, c.dy) << "keys " << held;
+        EXPECT_EQ(s.speed, c.speed) << "keys " << held;
+        EXPECT_EQ(s.turbo, c.turbo) << "keys " << held;
+        ASSERT_EQ(las.size(), c.shot_dir == none ? 0u : 1u) << "keys " << held;
+        if (c.shot_dir != none) {
+            EXPECT_EQ(las[0].dir, c.shot_dir) << "keys " << held;
+            EXPECT_EQ(las[0].x - 1000, c.shot_dx) << "keys " << held;
+            EXPECT_EQ(las[0].y - 1000, c.shot_dy) << "keys " << held;
+            EXPECT_EQ(s.shooting, 7) << "keys " << held;
+        }
+        EXPECT_EQ(other().x, -5000) << "keys " << held;
+        EXPECT_EQ(other().dir, 0) << "keys " << held;
+    }
+    place();
+    las.clear();
+    release_all();
+    for (int k = 0; k < 5; ++k) press(other_key(k));
+    inputs();
+    EXPECT_EQ(me().x, 1000);
+    EXPECT_EQ(me().y, 1000);
+    EXPECT_EQ(me().dir, 0);
+    EXPECT_FALSE(me().turbo);
+    for (const laser& l : las) EXPECT_NE(l.x, 1000) << "a shot from this ship";
+}
+
+// A shot, a bot's bump and (with two players) the other ship's bump each
+// cost health and restart the heal timer; health then holds for 149 ticks,
+// grows a point a tick from the 150th, and stops at the mode's cap.
+TEST_P(PerSide, EveryHitOrBumpRestartsTheHealTimerAndHealingWaitsForIt) {
+    struct Event {
+        const char* name;
+        int loss;  // this player's: the other ship's bump costs player 1 3, player 2 its bounce's 5
+    } events[] = {{"a shot", 3}, {"a bot's bump", 3}, {"the other ship's bump", n() == 1 ? 3 : 5}};
+    for (const Event& e : events) {
+        const std::string name = e.name;
+        if (name == "the other ship's bump" && !duo()) continue;
+        place();
+        bots.clear();
+        las.clear();
+        botc = 0;
+        me().health = cap() - 20;
+        if (name == "a shot") las.push_back(laser(1000, 1000 + 27 + 2, 0));
+        // 35 apart: within 27 + 11 of the smallest bot, the only kind of the duel
+        if (name == "a bot's bump") bots.push_back(make_bot(1035, 1000, 2));
+        if (name == "the other ship's bump") {
+            other().x = 1040;
+            other().y = 1000;
+        }
+        handle_col();
+        EXPECT_EQ(me().health, cap() - 20 - e.loss) << e.name;
+        EXPECT_EQ(me().htim, 150) << e.name;
+        other().x = other().y = -5000;
+        bots.clear();
+        const int hit = me().health;
+        for (int t = 1; t < 150; ++t) my_input();
+        EXPECT_EQ(me().health, hit) << e.name << ": healed before the timer ran out";
+        my_input();
+        EXPECT_EQ(me().health, hit + 1) << e.name;
+        for (int t = 0; t < 40; ++t) my_input();
+        EXPECT_EQ(me().health, cap()) << e.name;
+    }
+}
+
+// A destroyed ship takes no input, keeps its place and timers, stops its
+// survival clock, and meets nothing: a shot on it flies on, a bot on it and
+// the other ship on it do not bounce. With one player the game ends; with
+// two the cooperative game goes on, and the duel is the other's.
+TEST_P(PerSide, DestroyedShipTakesNoInputAndMeetsNothing) {
+    for (int health : {0, -2}) {
+        place();
+        bots.clear();
+        las.clear();
+        botc = 0;
+        con = true;
+        me().health = health;
+        me().htim = 40;
+        me().dir = 4;
+        for (int k = 0; k < 5; ++k) press(my_key(k));
+        las.push_back(laser(1000, 980, 0));            // on it, out of the others' reach
+        bots.push_back(make_bot(1000, 1035, 2));       // touching it
+        const int bot_health = bots[0].health;
+        if (duo()) {
+            other().x = 1040;                          // touching it
+            other().y = 1000;
+        }
+        stopped_clocks.clear();
+        inputs();
+        handle_las();
+        handle_col();
+        EXPECT_EQ(me().x, 1000) << health;
+        EXPECT_EQ(me().y, 1000) << health;
+        EXPECT_EQ(me().dir, 4) << health;
+        EXPECT_EQ(me().health, health) << health;
+        EXPECT_EQ(me().htim, 40) << health;
+        EXPECT_EQ(las.size(), 1u) << "the shot hit the wreck";
+        EXPECT_EQ(bots[0].health, bot_health) << "the bot bounced off the wreck";
+        EXPECT_EQ(bots[0].y, 1035) << "the bot bounced off the wreck";
+        if (duo()) {
+            EXPECT_EQ(other().health, cap()) << "the other ship bumped the wreck";
+            EXPECT_EQ(other().htim, 0) << "the other ship bumped the wreck";
+        }
+        EXPECT_NE(std::find(stopped_clocks.begin(), stopped_clocks.end(), my_clock()), stopped_clocks.end());
+        if (ovom) {
+            EXPECT_EQ(check_win(), 3 - n());
+        } else {
+            EXPECT_EQ(con, duo()) << "with the other player alive the cooperative game goes on";
+        }
+        release_all();
+    }
+}
+
+// This player's view shows a bot, a shot and the other ship up to 99 rows
+// above or below the ship, a fragment up to 119, on all four sides, placed
+// around the view's centre; one more row hides it (row -500). Stars: none
+// more than 119 rows below in either half, and the lower half shows them
+// only from row 240 to 470. The single view has no limits.
+TEST_P(PerSide, ItsViewShowsWhatIsWithinItsRows) {
+    const int far = 1 << 20;
+    const int lim99 = duo() ? 99 : far, lim119 = duo() ? 119 : far;
+    auto row = [&](int dy, int lim) { return std::abs(dy) <= lim ? centre() + dy : -500; };
+    for (int dx : {-300, 0, 300})
+        for (int dy : {-300, -121, -120, -119, -100, -99, 0, 99, 100, 110, 111, 119, 120, 300}) {
+            place();
+            bots.clear();
+            las.clear();
+            parts.clear();
+            p1_stars.clear();
+            p2_stars.clear();
+            const int x = 1000 + dx, y = 1000 + dy;
+            bots.push_back(make_bot(x, y, 2));
+            las.push_back(laser(x, y, 0));
+            parts.push_back(particle(x, y, 0, 10));
+            my_stars().push_back(star(x, y));
+            if (duo()) {
+                other().x = x;
+                other().y = y;
+            }
+            cameras();
+            const std::string at = std::to_string(dx) + ", " + std::to_string(dy);
+            EXPECT_EQ(sx(bots[0]), 320 + dx) << at;
+            EXPECT_EQ(sy(bots[0]), row(dy, lim99)) << "a bot at " << at;
+            EXPECT_EQ(sx(las[0]), 320 + dx) << at;
+            EXPECT_EQ(sy(las[0]), row(dy, lim99)) << "a shot at " << at;
+            EXPECT_EQ(sx(parts[0]), 320 + dx) << at;
+            EXPECT_EQ(sy(parts[0]), row(dy, lim119)) << "a fragment at " << at;
+            if (duo()) {
+                EXPECT_EQ(other().sx1, 320 + dx) << at;
+                EXPECT_EQ(other().sy1, row(dy, lim99)) << "the other ship at " << at;
+            }
+            int star_row = !duo() || dy <= 119 ? centre() + dy : -500;
+            if (duo() && n() == 2 && (star_row < 240 || star_row > 470)) star_row = -500;
+            EXPECT_EQ(sy(my_stars()[0]), star_row) << "a star at " << at;
+            if (star_row != -500) EXPECT_EQ(sx(my_stars()[0]), 320 + dx) << "a star at " << at;
+        }
+}
+
+// Ten ticks of thrust in any of the 33 headings extend this player's field
+// by the bands the heading faces, each band's stars in its own strip.
+TEST_P(PerSide, StarBandsAheadOfEachHeading) {
+    for (int dir = 0; dir <= 32; ++dir) {
+        place();
+        p1_stars.clear();
+        p2_stars.clear();
+        me().dir = dir;
+        me().cst = 10;
+        me().tx = 999;  // moved in this tick
+        me().ty = 1000;
+        handle_stars();
+        int above = 0, right = 0, below = 0, left = 0, stray = 0;
+        for (const star& s : my_stars()) {
+            const int dx = s.x - 1000, dy = s.y - 1000;
+            if (dy >= -399 && dy <= -350 && dx >= -499 && dx <= 500) ++above;
+            else if (dx >= 500 && dx <= 549 && dy >= -349 && dy <= 350) ++right;
+            else if (dy >= 350 && dy <= 399 && dx >= -499 && dx <= 500) ++below;
+            else if (dx >= -549 && dx <= -500 && dy >= -349 && dy <= 350) ++left;
+            else ++stray;
+        }
+        EXPECT_EQ(above, dir > 23 || dir <= 8 ? 50 : 0) << "heading " << dir;
+        EXPECT_EQ(right, dir <= 16 ? 25 : 0) << "heading " << dir;
+        EXPECT_EQ(below, dir >= 8 && dir <= 24 ? 50 : 0) << "heading " << dir;
+        EXPECT_EQ(left, dir >= 16 ? 25 : 0) << "heading " << dir;
+        EXPECT_EQ(stray, 0) << "heading " << dir;
+        EXPECT_EQ(me().cst, 0);
+        EXPECT_TRUE((n() == 1 ? p2_stars : p1_stars).empty()) << "the other field grew";
+    }
+}
+
+// New bots line up from this player: the duel's killers, one down and right
+// of each player by 30 per bot counted; the refill, 100 per bot counted from
+// player 2 while it lives in the cooperative game, else from player 1.
+TEST_P(PerSide, NewBotsLineUpFromTheirPlayer) {
+    place();
+    bots.clear();
+    if (ovom) {
+        botc = 7;
+        spawn_killers();
+        ASSERT_EQ(bots.size(), 2u);
+        const botship& mine = bots[n() - 1];
+        const int step = 30 * (7 + n() - 1);
+        EXPECT_EQ(mine.x, me().x + step);
+        EXPECT_EQ(mine.y, me().y + step);
+        return;
+    }
+    if (n() == 1 && duo()) other().health = 0;  // player 2 down: the line comes from player 1
+    bots.push_back(make_bot(0, 0, 1));
+    bots[0].health = 0;
+    bots[0].isdead = true;
+    botc = 14;
+    respawn_dead_bots();
+    ASSERT_EQ(botc, 30);
+    ASSERT_EQ(bots.size(), 16u);
+    for (size_t k = 0; k < bots.size(); ++k) {
+        const int step = 100 * (14 + int(k));
+        EXPECT_EQ(bots[k].x, me().x + step) << k;
+        EXPECT_EQ(bots[k].y, me().y + step) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corvahl, PerSide, ::testing::ValuesIn(kSides),
+                         [](const ::testing::TestParamInfo<Side>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- prompts and end screens
+
+namespace prompt {
+int polls = 0, answer_after = 0;
+std::vector<int> answer;
+std::vector<void (*)()> started;
+void wait(int) {
+    if (++polls == answer_after)
+        for (int k : answer) key[k] = 1;
+    if (polls > 1000) throw std::runtime_error("the pause is never answered");
+}
+}  // namespace prompt
+
+// The pause reads 1 and 2, 1 first: 1 (alone or with 2) goes on and starts
+// the stopped survival clocks again, 2 alone quits with them stopped; any
+// other key leaves it waiting.
+TEST_F(Corvahl, PauseAnswersOneBeforeTwo) {
+    struct Case {
+        std::vector<int> keys;
+        int result;
+    } cases[] = {{{KEY_1}, 1}, {{KEY_2}, 0}, {{KEY_1, KEY_2}, 1}, {{KEY_2, KEY_1}, 1}};
+    struct Pause {
+        const char* name;
+        int (*fn)();
+        size_t clocks;
+    } pauses[] = {{"one player", opmode_pause, 1}, {"two players", tpmode_pause, 2}};
+    auto real_start = start_clock;
+    start_clock = [](void (*tick)(), int) { prompt::started.push_back(tick); };
+    wait_ms = prompt::wait;
+    for (const Pause& p : pauses)
+        for (const Case& c : cases) {
+            release_all();
+            // Keys that do not answer, held from the start.
+            for (int k : {KEY_ENTER, KEY_ESC, KEY_3, KEY_SPACE, KEY_B, KEY_SLASH}) press(k);
+            prompt::polls = 0;
+            prompt::answer_after = 5;
+            prompt::answer = c.keys;
+            prompt::started.clear();
+            EXPECT_EQ(p.fn(), c.result) << p.name;
+            EXPECT_EQ(prompt::polls, 5) << p.name << ": answered before its keys";
+            EXPECT_EQ(prompt::started.size(), c.result ? p.clocks : 0u) << p.name;
+        }
+    start_clock = real_start;
+    release_all();
+}
+
+namespace ending {
+// The program's own loop from the menu to an end screen and back: each wait
+// moves the logic clock on; the script below clicks, ends the game and
+// presses keys at the end screen.
+enum class Ends { p1_down, both_down, p2_down, quit };
+struct Row {
+    const char* name;
+    int button_x, button_y;
+    Ends how;
+    const char* text;  // what the end screen says, at (x, y) in its colour
+    int x, y, r, g, b;
+};
+const Row* row = nullptr;
+int ticks_seen = 0, end_waits = 0, menus = 0, stage = 0;
+size_t steps_seen = 0;
+std::vector<const char*> steps;
+std::string trouble;
+bool at_end = false, left_by_esc = false;
+
+bool end_screen() {
+    return getpixel(screen, 5, 5) == makecol(60, 60, 60) &&
+           (bc_test::shows_text("Press ESC to go back to the menu", 100, 400, makecol(255, 0, 0), makecol(60, 60, 60)) ||
+            bc_test::shows_text("Press ESC to go back to the menu", 100, 300, makecol(255, 0, 0), makecol(60, 60, 60)));
+}
+
+// The keys each game reads elsewhere: none of them leaves an end screen.
+const int kOtherKeys[] = {KEY_ENTER, KEY_1, KEY_2, KEY_X, KEY_C, KEY_SPACE, KEY_N, KEY_B,
+                          KEY_LEFT, KEY_RIGHT, KEY_RCONTROL, KEY_RSHIFT, KEY_SLASH};
+
+void wait(int ms) {
+    exec_loop += 1;
+    for (; steps_seen < steps.size(); ++steps_seen)
+        if (std::string(steps[steps_seen]) == "get_p1_input") ++ticks_seen;
+    if (ms == 500) {  // the menu, just drawn
+        ++menus;
+        if (at_end) left_by_esc = key[KEY_ESC] != 0;
+        at_end = false;
+        std::memset(const_cast<char*>(key), 0, KEY_MAX);
+        mouse_x = menus == 1 ? row->button_x : 70;  // the game, then Quit
+        mouse_y = menus == 1 ? row->button_y : 40;
+        mouse_b = 1;
+        return;
+    }
+    if (ms == 50) {
+        if (menu != 1) mouse_b = 0;
+        return;
+    }
+    mouse_b = 0;
+    if (menus > 2) throw std::runtime_error("the menu came back more often than asked");
+    if (end_screen()) {
+        at_end = true;
+        ++end_waits;
+        // First every other key, held for a while; then Esc.
+        for (int k : kOtherKeys) key[k] = end_waits <= 30;
+        key[KEY_ESC] = end_waits > 30;
+        if (end_waits == 1 && !bc_test::shows_text(row->text, row->x, row->y, makecol(row->r, row->g, row->b),
+                                                   makecol(60, 60, 60)))
+            trouble += std::string("no \"") + row->text + "\"; ";
+        if (end_waits > 200) throw std::runtime_error("the end screen is never left");
+        return;
+    }
+    if (end_waits > 0) trouble += "the end screen went before Esc; ";
+    // In play: after the countdown, end the game as the row says.
+    if (ticks_seen >= 2 && stage == 0) {
+        stage = 1;
+        switch (row->how) {
+            case Ends::p1_down: p1.health = 0; break;
+            case Ends::both_down: p1.health = p2.health = 0; break;
+            case Ends::p2_down: p2.health = 0; break;
+            case Ends::quit: key[KEY_ENTER] = 1; break;
+        }
+        return;
+    }
+    if (row->how == Ends::quit && stage == 1 && ms == 10) {  // the pause
+        key[KEY_ENTER] = 0;
+        key[KEY_2] = 1;
+    }
+    if (ticks_seen > 20) throw std::runtime_error("the game did not end");
+}
+}  // namespace ending
+
+// Every end screen (each mode's, each duel winner, none after Quit), reached
+// and left through the program's own loop: every key that the games read
+// elsewhere, held together, leaves it on screen; Esc leaves it for the menu.
+TEST_F(Corvahl, EveryEndScreenLeavesOnlyByEscForTheMenu) {
+    using ending::Ends;
+    const ending::Row rows[] = {
+        {"one player down", 360, 70, Ends::p1_down, "GAME OVER", 320, 200, 255, 0, 0},
+        {"one player quit", 360, 70, Ends::quit, "GAME OVER", 320, 200, 255, 0, 0},
+        {"two players down", 360, 180, Ends::both_down, "GAME OVER", 320, 100, 255, 0, 0},
+        {"two players quit", 360, 180, Ends::quit, "PLAYER 2", 420, 230, 255, 0, 0},
+        {"duel won by player 1", 510, 180, Ends::p2_down, "Player 1 WINS!!", 280, 150, 0, 0, 255},
+        {"duel won by player 2", 510, 180, Ends::p1_down, "Player 2 WINS!!", 280, 150, 0, 255, 0},
+        {"duel with both down", 510, 180, Ends::both_down, "Player 2 WINS!!", 280, 150, 0, 255, 0},
+        {"duel quit", 510, 180, Ends::quit, "Press ESC to go back to the menu", 100, 300, 255, 0, 0},
+    };
+    auto real_start = start_clock;
+    auto real_stop = stop_clock;
+    start_clock = [](void (*)(), int) {};
+    stop_clock = [](void (*)()) {};
+    wait_ms = ending::wait;
+    step_log = &ending::steps;
+    for (const ending::Row& r : rows) {
+        ending::row = &r;
+        ending::ticks_seen = ending::end_waits = ending::menus = ending::stage = 0;
+        ending::steps.clear();
+        ending::steps_seen = 0;
+        ending::trouble.clear();
+        ending::at_end = ending::left_by_esc = false;
+        menu = 1;
+        drawmen = 1;
+        con = true;
+        ovom = false;
+        int result = -1;
+        try {
+            result = main_loop();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << r.name << ": " << e.what();
+        }
+        EXPECT_EQ(result, 0) << r.name;
+        EXPECT_TRUE(ending::trouble.empty()) << r.name << ": " << ending::trouble;
+        EXPECT_GT(ending::end_waits, 30) << r.name << ": the end screen was left before Esc";
+        EXPECT_TRUE(ending::left_by_esc) << r.name;
+        EXPECT_EQ(ending::menus, 2) << r.name << ": the menu did not come back";
+    }
+    start_clock = real_start;
+    stop_clock = real_stop;
+    mouse_b = 0;
+    ovom = false;
+    release_all();
 }
 
 }  // namespace
