@@ -1,5 +1,5 @@
 // Rizuriz played long: RapidCheck makes scripts of held keys, some of them
-// steered by the state (hunt the bot down, or walk into its fire), and the
+// steered by the state (hunt the bot, walk into its fire, trade shots), and the
 // program's own main plays each from its start-up through as many games as
 // the script's answers at the prompt allow. After every frame the state is
 // held to the game's rules: each frame must be what the rules make of the
@@ -13,10 +13,10 @@
 #include <rapidcheck.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
