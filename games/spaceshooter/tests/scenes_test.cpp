@@ -316,6 +316,31 @@ std::vector<Scene> scenes() {
                                            self_shots(KEY_SLASH, KEY_RIGHT, KEY_LEFT, 20, 17), hold(KEY_X, 3, 11),
                                            self_shots(KEY_B, KEY_X, KEY_C, 180, 17)}) +
                                      Script{on(At::end, 0, {look("2p_over_p2first"), press(KEY_ESC)})} + quit});
+    // Player 2 shot down while player 1 plays on: "DEAD" in the lower view,
+    // which stays on the wreck, and player 2's clock stopped; player 1's
+    // shots fly on across the wreck (150 its explosion, 156 a shot past it)
+    // and player 1 flies over it untouched (182), shown in the lower view
+    // where it is; the refill lines up from player 1 (230). Quit from the
+    // pause; its end screen with each player's own time and bonus.
+    all.push_back({"2p_p2down_p1on",
+                   Script{menu_click(TWO_PLAYERS)} + first_2p +
+                       game({looks("2p_p2down_p1on", {150, 156, 182, 230}), hold(KEY_RIGHT, 3, 11),
+                             self_shots(KEY_SLASH, KEY_RIGHT, KEY_LEFT, 20, 17), hold(KEY_B, 150, 200),
+                             hold(KEY_SPACE, 170, 190), Script{tick(230, {press(KEY_ENTER)})}}) +
+                       Script{on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
+                              on(At::end, 0, {look("2p_p2down_p1on_quit"), press(KEY_ESC)})} +
+                       quit});
+    // The two ships 99 and then 100 rows apart: player 2 turns down and
+    // flies away from player 1 in steps of 8, 7, 4 and 1 rows; at 99 each
+    // shows in the other's view, at 100 neither does.
+    all.push_back({"2p_apart", Script{menu_click(TWO_PLAYERS)} + first_2p +
+                                   game({looks("2p_apart", {28, 31}), hold(KEY_LEFT, 3, 11),
+                                         hold(KEY_RCONTROL, 11, 22), hold(KEY_LEFT, 22, 25), hold(KEY_RCONTROL, 25, 26),
+                                         hold(KEY_LEFT, 26, 28), hold(KEY_RCONTROL, 28, 29), hold(KEY_LEFT, 29, 31),
+                                         hold(KEY_RCONTROL, 31, 32), Script{tick(33, {press(KEY_ENTER)})}}) +
+                                   Script{on(At::pause, 0, {release(KEY_ENTER), press(KEY_2)}),
+                                          on(At::end, 0, {press(KEY_ESC)})} +
+                                   quit});
     // Player against player: each player flying at the other under turbo
     // and firing while the other shoots itself; each player winning, each
     // end screen; a new game after each, whose first frame equals the
