@@ -73,16 +73,19 @@ const struct {
              {k2, KEY_2, "2"},      {kA, KEY_A, "A"},          {kQ, KEY_Q, "Q"}};
 
 struct Act {
-    enum Kind { Keys, Track, Aim, Score };
+    enum Kind { Keys, Track, Aim, Score, Press };
     Act() = default;
     Act(Kind k, int t, unsigned ks, int v) : kind(k), ticks(t), keys(ks), value(v) {}
     Kind kind = Keys;
     int ticks = 1;
-    unsigned keys = 0;  // Keys: the keys held; Track: held besides the arrows
+    unsigned keys = 0;  // Keys: the keys held; Track: held besides the arrows;
+                        // Aim: the power-up's type thrown (0: the program's
+                        // own dice); Press: 1 when Esc may be one of the two
     int value = 0;  // Track/Aim: how far off the aim is, and the flag chosen
                     // (odd USA, even USSR); Aim also starts with the score
                     // that much short of the next power-up; Score: twice
-                    // how short of the next change of pace
+                    // how short of the next change of pace; Press: which two
+                    // of the keys read where the program waits
 };
 
 struct Script {
@@ -105,7 +108,8 @@ void showValue(const Script& s, std::ostream& os) {
         switch (a.kind) {
             case Act::Keys: os << " keys[" << key_names(a.keys) << "]x" << a.ticks; break;
             case Act::Track: os << " track(" << a.value << ")[" << key_names(a.keys) << "]x" << a.ticks; break;
-            case Act::Aim: os << " aim(" << a.value << ")x" << a.ticks; break;
+            case Act::Aim: os << " aim(" << a.value << ", type " << a.keys << ")x" << a.ticks; break;
+            case Act::Press: os << " press(" << a.value << (a.keys ? ", Esc too" : "") << ")x" << a.ticks; break;
             case Act::Score: os << " score(next pace-" << a.value / 2 << ")"; break;
         }
         os << ";";
@@ -136,9 +140,16 @@ rc::Gen<Act> gen_act() {
     auto track = gen::construct<Act>(gen::just(Act::Track), gen::inRange(200, 3000),
                                      gen::weightedElement<unsigned>({{6, 0u}, {2, kSpace}, {1, kEnter}}),
                                      gen::weightedOneOf<int>({{5, gen::inRange(-20, 21)}, {2, gen::inRange(-60, 61)}}));
-    auto aim = gen::construct<Act>(gen::just(Act::Aim), gen::inRange(100, 1500), gen::just(0u), gen::inRange(-20, 21));
+    auto aim = gen::construct<Act>(gen::just(Act::Aim), gen::inRange(100, 1500),
+                                   gen::weightedElement<unsigned>({{6, 0u}, {1, 1u}, {1, 2u}, {1, 3u}, {1, 4u}, {1, 5u},
+                                                                   {3, 6u}, {1, 7u}, {1, 8u}}),
+                                   gen::inRange(-20, 21));
+    // Two keys of those read where the program waits (Esc seldom: it ends
+    // the program at most waits).
+    auto press = gen::construct<Act>(gen::just(Act::Press), gen::inRange(1, 6),
+                                     gen::weightedElement<unsigned>({{8, 0u}, {1, 1u}}), gen::inRange(0, 1000));
     auto score = gen::construct<Act>(gen::just(Act::Score), gen::just(1), gen::just(0u), gen::inRange(0, 60));
-    return gen::weightedOneOf<Act>({{5, keys}, {4, track}, {3, aim}, {1, score}});
+    return gen::weightedOneOf<Act>({{5, keys}, {4, track}, {3, aim}, {1, score}, {2, press}});
 }
 
 rc::Gen<Script> gen_script() {
@@ -341,6 +352,7 @@ private:
         std::vector<std::string> want_heard;
         if (from == Phase::Disc && disc_ == 292) want_heard.push_back(kOpeningOnce);
 
+        phase_waits_ = want == from && !new_game_ ? phase_waits_ + 1 : 1;
         if (want != from || new_game_) {
             phase_ = want;
             if (want == Phase::Disc) disc_ = 0;
@@ -593,6 +605,8 @@ private:
         switch (a.kind) {
             case Act::Keys:
                 return a.keys;
+            case Act::Press:
+                return pair_of(a.value, a.keys != 0);
             case Act::Score:
                 if (phase_ == Phase::Play && now_.con == 0) jump(a.value, true);
                 return 0;
@@ -600,11 +614,14 @@ private:
             case Act::Aim:
                 break;
         }
+        // Where the program waits for a key, the player first holds keys
+        // that do nothing there, then the one that leads on.
+        const bool first = phase_waits_ == 1;
         switch (phase_) {
-            case Phase::Page: return a.value % 2 ? k1 : k2;
-            case Phase::Prompt: return kP;
-            case Phase::Pause: return kC;
-            case Phase::ScorePage: return kA;
+            case Phase::Page: return first ? kP | kEnter : a.value % 2 ? k1 : k2;
+            case Phase::Prompt: return first ? k1 | k2 | kEnter : kP;
+            case Phase::Pause: return first ? kEnter | kP : kC;
+            case Phase::ScorePage: return first ? kEsc | kP : kA;
             case Phase::Play: break;
             default: return 0;
         }
@@ -612,11 +629,34 @@ private:
         if (a.kind == Act::Aim && act_tick_ == 1 && !plus1.visible && now_.con == 0) jump(std::abs(a.value), false);
         int aim = meeting_y() - 30 + a.value;
         unsigned extra = a.kind == Act::Track ? a.keys : 0;
+        if (a.kind == Act::Aim && a.keys && plus1.visible && plus1.timer == 1999 && now_.con == 0) {
+            // The dice thrown by the script in the frame the icon came.
+            plus1.type = int(a.keys);
+            prev_.pu.type = plus1.type;
+        }
         if (a.kind == Act::Aim && plus1.visible) {
             aim = std::min(399, std::max(1, plus1.y - 30 + a.value / 4));
             if (std::abs(p1.y - aim) <= 2) extra |= kSpace;
         }
         return extra | (p1.y > aim ? unsigned(kUp) : 0u) | (p1.y < aim ? unsigned(kDown) : 0u);
+    }
+
+    // Two of the keys the program reads where it waits.
+    unsigned pair_of(int value, bool esc) const {
+        std::vector<unsigned> read;
+        switch (phase_) {
+            case Phase::Credits:
+            case Phase::Page: read = {k1, k2, kP}; break;
+            case Phase::Prompt: read = {kP, k1, kEnter}; break;
+            case Phase::Play: read = {kUp, kDown, kSpace, kEnter, kC}; break;
+            case Phase::Pause: read = {kC, kEnter, kP}; break;
+            case Phase::Disc:
+            case Phase::ScorePage: read = {kA, kQ, kP}; break;
+            case Phase::End: break;
+        }
+        if (esc || phase_ == Phase::Disc || phase_ == Phase::ScorePage) read.push_back(kEsc);
+        const int n = int(read.size());
+        return read[value % n] | read[(value / n) % n];
     }
 
     // The missile's y when it next reaches the player's flag, bounces
@@ -657,7 +697,7 @@ private:
     long tick_ = 0;
     size_t seen_ = 0;
     Phase phase_ = Phase::Credits;
-    int credit_ = 0, disc_ = 0, flag_ = 0;
+    int credit_ = 0, disc_ = 0, flag_ = 0, phase_waits_ = 0;
     unsigned held_ = 0;
     unsigned prev_ms_ = 0;
     bool frame_ran_ = false, new_game_ = false, done_ = false;
@@ -722,7 +762,13 @@ TEST(Invariants, EveryTickOfLongSeededPlayKeepsTheRules) {
     long ticks = 0, frames = 0;
     int runs_played = 0;
     Seen seen{};
+    // Each run plays up to a minute of the game: shrinking a failure is
+    // given a budget of runs, after which the shortest script found so far
+    // is the one reported.
+    int shrink_runs = -1;
+    std::string last_broken;
     auto property = [&](const Script& s) {
+        if (shrink_runs >= 0 && ++shrink_runs > 60) return;
         const std::string broken = play(s, report);
         ticks += report->ticks;
         frames += report->frames;
@@ -734,7 +780,11 @@ TEST(Invariants, EveryTickOfLongSeededPlayKeepsTheRules) {
                         os.str().c_str());
         }
         ++runs_played;
-        if (!broken.empty()) RC_FAIL(broken);
+        if (!broken.empty()) {
+            if (shrink_runs < 0) shrink_runs = 0;
+            last_broken = broken;
+            RC_FAIL(broken);
+        }
     };
     rc::detail::TestParams params = rc::detail::configuration().testParams;
     params.maxSuccess = 14;
@@ -753,7 +803,7 @@ TEST(Invariants, EveryTickOfLongSeededPlayKeepsTheRules) {
     if (!result.template is<rc::detail::SuccessResult>()) {
         std::ostringstream os;
         rc::detail::printResultMessage(result, os);
-        ADD_FAILURE() << os.str();
+        ADD_FAILURE() << os.str() << "\nWhat the script above broke:\n" << last_broken;
     }
     munmap(report, sizeof(Report));
 }
