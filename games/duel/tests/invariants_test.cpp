@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -592,8 +593,9 @@ rc::Gen<Script> script() {
         rc::gen::resize(6, rc::gen::container<std::vector<std::vector<unsigned>>>(prompt_answer())));
 }
 
-// Scripts tried per run. Each starts the program anew, which reads its
-// tune (about 20 ms); the frames themselves are quick.
+// Scripts tried per run, unless RC_PARAMS asks for another number. Each
+// starts the program anew, which reads its tune (about 20 ms); the frames
+// themselves are quick.
 const int kScripts = 60;
 
 TEST(DuelInvariants, EveryFrameOfLongPlayKeepsTheRules) {
@@ -605,7 +607,8 @@ TEST(DuelInvariants, EveryFrameOfLongPlayKeepsTheRules) {
             EXPECT_EQ(run.failure, "") << s;
         }
         rc::detail::TestParams params = rc::detail::configuration().testParams;
-        params.maxSuccess = kScripts;
+        const char* asked = std::getenv("RC_PARAMS");
+        if (!asked || !std::strstr(asked, "max_success")) params.maxSuccess = kScripts;
         rc::detail::TestMetadata meta;
         meta.id = meta.description = "every frame of long play keeps the rules";
         const auto result = rc::detail::checkTestable(
