@@ -64,6 +64,11 @@ void ClickButton::DropWaitingClicks() {
     pending = 0;
 }
 
+int ClickButton::WaitingClicks() {
+    std::lock_guard<std::mutex> lock(runMutex);
+    return pending;
+}
+
 bool ClickButton::Running() const {
     return running;
 }

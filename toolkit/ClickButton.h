@@ -31,6 +31,8 @@ public:
     void DropWaitingClicks();
     // True from a click until its run, and the runs remembered behind it, have ended.
     bool Running() const;
+    // How many clicks wait behind the run under way.
+    int WaitingClicks();
     // True on a thread that is running some click button's callback.
     static bool OnACallbackThread();
 
