@@ -468,6 +468,8 @@ private:
                 by += 1;
         }
         expect(b.b1.y == by, "the computer's flag moves to " + std::to_string(by));
+        expect(b.p1.oldy == (b.p1.y != a.p1.y ? a.p1.y : a.p1.oldy) && b.b1.oldy == (b.b1.y != a.b1.y ? a.b1.y : a.b1.oldy),
+               "each flag's old top is where it stood before its last move");
 
         // The missile: bounced by the walls at 0 and 460 and by a flag on its
         // line (a flag hit wins), then one pixel per axis.
@@ -528,6 +530,8 @@ private:
         if (shot.x <= 320) shot.x = 0, shot.active = 0;
         expect(b.bul.active == shot.active && b.bul.x == shot.x && (!shot.active || b.bul.y == shot.y),
                "the laser is at " + std::to_string(shot.x) + (shot.active ? " flying" : " idle"));
+        expect(b.bul.active ? b.bul.oldx == b.bul.x + 5 && b.bul.oldy == b.bul.y : b.bul.oldx == 0,
+               "a flying laser's old place is where the last frame drew it");
         expect(b.bul.active ? b.bul.x > 320 && b.bul.x <= 600 && b.bul.y >= 41 && b.bul.y <= 439 : b.bul.x == 0,
                "a laser flies between the flag and the middle; an idle one is at 0");
 
