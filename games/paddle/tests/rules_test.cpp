@@ -785,6 +785,56 @@ TEST_F(Field, StartingFieldShowsBothFlagsAndTheScore) {
     destroy_bitmap(theirs);
 }
 
+// Both choices of flag (and none yet), each flag at both limits of its
+// travel after a move of 2: the chosen flag stands on the right, the other
+// on the left, and each flag's old place is painted over; with no choice
+// neither flag is drawn and the computer's old place is left as it was.
+TEST_F(Field, BothFlagsOnBothSidesAtBothLimits) {
+    const int usa_rgb[3] = {0, 0, 200}, ussr_rgb[3] = {200, 0, 0}, marker[3] = {90, 90, 90};
+    BITMAP* usa = create_bitmap(15, 80);
+    BITMAP* ussr = create_bitmap(15, 80);
+    clear_to_color(usa, makecol(usa_rgb[0], usa_rgb[1], usa_rgb[2]));
+    clear_to_color(ussr, makecol(ussr_rgb[0], ussr_rgb[1], ussr_rgb[2]));
+    for (int flag : {0, 1, 2})
+        for (int py : {1, 399})
+            for (int by : {1, 399}) {
+                SCOPED_TRACE(::testing::Message() << "flag " << flag << " player at " << py << " computer at " << by);
+                SetUp();
+                usaflag = usa;
+                ussrflag = ussr;
+                clear_to_color(buffer, makecol(marker[0], marker[1], marker[2]));
+                p1.flag = flag;
+                p1.y = py;
+                p1.oldy = py == 1 ? 3 : 397;
+                b1.y = by;
+                b1.oldy = by == 1 ? 3 : 397;
+                bl = ball{300, 200, 1};
+                draw_screen();
+                const int* right = flag == 1 ? usa_rgb : ussr_rgb;
+                const int* left = flag == 1 ? ussr_rgb : usa_rgb;
+                if (flag) {
+                    for (int y : {py, py + 79}) EXPECT_TRUE(pixel_is(632, y, right[0], right[1], right[2])) << "right, row " << y;
+                    for (int y : {by, by + 79}) EXPECT_TRUE(pixel_is(7, y, left[0], left[1], left[2])) << "left, row " << y;
+                } else {
+                    for (const int* c : {usa_rgb, ussr_rgb}) {
+                        EXPECT_EQ(count_colour(0, 0, 16, 480, c[0], c[1], c[2]), 0);
+                        EXPECT_EQ(count_colour(625, 0, 15, 480, c[0], c[1], c[2]), 0);
+                    }
+                }
+                // The row of the old place that the flag no longer covers.
+                const int p_old = py == 1 ? 83 : 397, b_old = by == 1 ? 83 : 397;
+                EXPECT_TRUE(pixel_is(632, p_old, 0, 0, 0)) << "the player's old place painted over";
+                if (flag) {
+                    EXPECT_TRUE(pixel_is(7, b_old, 0, 0, 0)) << "the computer's old place painted over";
+                } else {
+                    EXPECT_TRUE(pixel_is(7, b_old, marker[0], marker[1], marker[2])) << "left alone with no flag";
+                }
+            }
+    usaflag = ussrflag = nullptr;
+    destroy_bitmap(usa);
+    destroy_bitmap(ussr);
+}
+
 TEST_F(Field, MissileIsFlippedToFaceItsDirection) {
     // A picture with one marked corner: the nose, top-right when unflipped.
     BITMAP* m = create_bitmap(20, 20);
