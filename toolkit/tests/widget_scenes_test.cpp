@@ -26,11 +26,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -536,12 +538,19 @@ private:
         gui.enabled = true;
         passer = std::thread([this] {
             gui.updateFunc();
-            passDone = true;
+            {
+                std::lock_guard<std::mutex> lock(passMutex);
+                passDone = true;
+            }
+            passEnded.notify_all();
         });
         DragableButton* found = nullptr;
         ASSERT_TRUE(tk_test::waitFor([&] {
-            if (passDone)
+            // Most passes end at once; one that does not may be in a drag.
+            std::unique_lock<std::mutex> wait(passMutex);
+            if (passEnded.wait_for(wait, std::chrono::milliseconds(2), [&] { return passDone.load(); }))
                 return true;
+            wait.unlock();
             sf::Lock lock(gui.widgetLock);
             for (DragableButton* d : drags)
                 if (d->HasInput())
@@ -590,6 +599,8 @@ private:
     std::vector<DragableButton*> drags;
     std::thread passer;
     std::atomic<bool> passDone{false};
+    std::mutex passMutex;
+    std::condition_variable passEnded;
     DragableButton* dragged = nullptr;
     sf::Vector2f grab;
 };
