@@ -100,7 +100,7 @@ struct Rules {
         for (int n = 0; n < 4; ++n) std::memcpy(tables[n], *t[n], sizeof(Table));
         std::memcpy(tables[4], ruzezi::level5, sizeof(Table));  // as compiled: taken before the program runs
     }
-    const Table& table() const { return tables[level - 1]; }
+    const Table& table() const { return tables[std::min(level, 5) - 1]; }  // level 6: the game is over
     // The level on the screen: the one just won until the next card.
     const Table& played() const { return tables[level_started - 1]; }
     int code(int cx, int cy) const { return table()[cy][cx]; }
