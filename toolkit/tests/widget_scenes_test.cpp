@@ -187,11 +187,6 @@ long differingPixels(const sf::Image& want, const sf::Image& got) {
     return n;
 }
 
-bool samePixels(const sf::Image& a, const sf::Image& b) {
-    return a.getSize() == b.getSize() &&
-           std::memcmp(a.getPixelsPtr(), b.getPixelsPtr(), std::size_t(a.getSize().x) * a.getSize().y * 4) == 0;
-}
-
 // Compares the picture got at look `look` of row `row` with its reference.
 void checkLook(const std::string& row, const std::string& look, const sf::Image& got) {
     const std::string name = row + "-" + look;
@@ -200,7 +195,8 @@ void checkLook(const std::string& row, const std::string& look, const sf::Image&
     struct stat st;
     const bool have = stat(ref.c_str(), &st) == 0 && want.loadFromFile(ref);
     if (updating()) {
-        if (!have || !samePixels(want, got)) {
+        // A reference alike to what is got stays as it is: no renderer's rounding churns it.
+        if (!have || want.getSize() != got.getSize() || differingPixels(want, got) != 0) {
             makeDirs(BC_SCENE_REFS);
             EXPECT_TRUE(got.saveToFile(ref)) << "cannot write " << ref;
         }
