@@ -1733,20 +1733,33 @@ TEST_P(PerSide, StarBandsAheadOfEachHeading) {
         me().tx = 999;  // moved in this tick
         me().ty = 1000;
         handle_stars();
-        int above = 0, right = 0, below = 0, left = 0, stray = 0;
+        // The strips meet at their corners, where a star may lie in two.
+        struct Band {
+            const char* name;
+            bool faced;
+            int stars, x0, x1, y0, y1;
+        } bands[] = {{"above", dir > 23 || dir <= 8, 50, -499, 500, -399, -350},
+                     {"right", dir <= 16, 25, 500, 549, -349, 350},
+                     {"below", dir >= 8 && dir <= 24, 50, -499, 500, 350, 399},
+                     {"left", dir >= 16, 25, -549, -500, -349, 350}};
+        int want = 0;
+        for (const Band& b : bands) want += b.faced ? b.stars : 0;
+        EXPECT_EQ(int(my_stars().size()), want) << "heading " << dir;
+        int in_band[4] = {0, 0, 0, 0};
         for (const star& s : my_stars()) {
             const int dx = s.x - 1000, dy = s.y - 1000;
-            if (dy >= -399 && dy <= -350 && dx >= -499 && dx <= 500) ++above;
-            else if (dx >= 500 && dx <= 549 && dy >= -349 && dy <= 350) ++right;
-            else if (dy >= 350 && dy <= 399 && dx >= -499 && dx <= 500) ++below;
-            else if (dx >= -549 && dx <= -500 && dy >= -349 && dy <= 350) ++left;
-            else ++stray;
+            bool placed = false;
+            for (int k = 0; k < 4; ++k) {
+                const Band& b = bands[k];
+                if (b.faced && dx >= b.x0 && dx <= b.x1 && dy >= b.y0 && dy <= b.y1) {
+                    ++in_band[k];
+                    placed = true;
+                }
+            }
+            EXPECT_TRUE(placed) << "heading " << dir << ": a star at " << dx << ", " << dy << " in no faced strip";
         }
-        EXPECT_EQ(above, dir > 23 || dir <= 8 ? 50 : 0) << "heading " << dir;
-        EXPECT_EQ(right, dir <= 16 ? 25 : 0) << "heading " << dir;
-        EXPECT_EQ(below, dir >= 8 && dir <= 24 ? 50 : 0) << "heading " << dir;
-        EXPECT_EQ(left, dir >= 16 ? 25 : 0) << "heading " << dir;
-        EXPECT_EQ(stray, 0) << "heading " << dir;
+        for (int k = 0; k < 4; ++k)
+            if (bands[k].faced) EXPECT_GE(in_band[k], bands[k].stars) << "heading " << dir << ", " << bands[k].name;
         EXPECT_EQ(me().cst, 0);
         EXPECT_TRUE((n() == 1 ? p2_stars : p1_stars).empty()) << "the other field grew";
     }
