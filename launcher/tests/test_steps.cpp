@@ -3,6 +3,7 @@
 // on the machine's speed), and what follows is fixed.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -139,56 +140,61 @@ const Step steps[] = {
     {MenuStep::Enable, 2, false, "the new window drawn, before Enable", {MenuStep::Frame}},
 };
 
+void PrintTo(const Step& s, std::ostream* os) { *os << s.what; }
+
 }  // namespace
 
 // Each step x each poke. A close request ends the launcher at the next
 // take-in, also behind other events, with no game after it (none at all
 // when it came before the game); anything else leaves the one game clicked
 // first, "maze", as the only game started. That click too comes behind
-// pointer moves and keys.
-TEST(LaunchSteps, EveryStepMeetsACloseAClickAndAKey) {
-    for (const Step& s : steps) {
-        for (const Poke p : pokes) {
-            SCOPED_TRACE(std::string(pokeName(p)) + " at: " + s.what);
-            tk_test::Watchdog watchdog(120, "the stepped launch sequence did not end");
-            Menu m;
-            int seen = 0;
-            bool poked = false;
-            std::vector<MenuStep> after;
-            m.stepHook = [&](MenuStep at) {
-                if (poked) {
-                    after.push_back(at);
-                } else if (at == s.step && ++seen == s.occurrence) {
-                    poked = true;
-                    poke(m, p);
-                }
-            };
-            const auto started = m.run([&] {
-                ASSERT_TRUE(waitFor([&] { return m.menuDone || m.passCount() >= 2; }));
-                if (m.menuDone)
-                    return;
-                m.onWindowThread([&] {
-                    launch_test::sendToWindow(
-                        m.window.getSystemHandle(),
-                        launch_test::inOrder({launch_test::movesAndKeys(), launch_test::clickEvents(Menu::middle("maze"))}));
-                });
-                ASSERT_TRUE(waitFor([&] { return m.menuDone || m.games == 1; }));
-                // The menu back, and time for a wrong game to start.
-                const int from = m.passCount();
-                ASSERT_TRUE(waitFor([&] { return m.menuDone || m.passCount() >= from + 4; }));
-                m.onWindowThread([] {});
-            });
-            EXPECT_TRUE(poked);
-            EXPECT_FALSE(m.window.isOpen());
-            if (closes(p)) {
-                EXPECT_FALSE(m.closedByScript) << "the close request was lost";
-                EXPECT_EQ(names(after), names(s.afterClose)) << "the steps after the close request";
-                EXPECT_EQ(started, s.beforeTheGame ? std::vector<std::string>{}
-                                                   : std::vector<std::string>{"maze"});
-            } else {
-                EXPECT_TRUE(m.closedByScript);
-                EXPECT_EQ(started, std::vector<std::string>{"maze"});
+// pointer moves and keys. One test per step: the table runs in shards.
+class LaunchSteps : public ::testing::TestWithParam<Step> {};
+
+TEST_P(LaunchSteps, EachStepMeetsACloseAClickAndAKey) {
+    const Step& s = GetParam();
+    for (const Poke p : pokes) {
+        SCOPED_TRACE(std::string(pokeName(p)) + " at: " + s.what);
+        tk_test::Watchdog watchdog(120, "the stepped launch sequence did not end");
+        Menu m;
+        int seen = 0;
+        bool poked = false;
+        std::vector<MenuStep> after;
+        m.stepHook = [&](MenuStep at) {
+            if (poked) {
+                after.push_back(at);
+            } else if (at == s.step && ++seen == s.occurrence) {
+                poked = true;
+                poke(m, p);
             }
+        };
+        const auto started = m.run([&] {
+            ASSERT_TRUE(waitFor([&] { return m.menuDone || m.passCount() >= 2; }));
+            if (m.menuDone)
+                return;
+            m.onWindowThread([&] {
+                launch_test::sendToWindow(
+                    m.window.getSystemHandle(),
+                    launch_test::inOrder({launch_test::movesAndKeys(), launch_test::clickEvents(Menu::middle("maze"))}));
+            });
+            ASSERT_TRUE(waitFor([&] { return m.menuDone || m.games == 1; }));
+            // The menu back, and time for a wrong game to start.
+            const int from = m.passCount();
+            ASSERT_TRUE(waitFor([&] { return m.menuDone || m.passCount() >= from + 4; }));
+            m.onWindowThread([] {});
+        });
+        EXPECT_TRUE(poked);
+        EXPECT_FALSE(m.window.isOpen());
+        if (closes(p)) {
+            EXPECT_FALSE(m.closedByScript) << "the close request was lost";
+            EXPECT_EQ(names(after), names(s.afterClose)) << "the steps after the close request";
+            EXPECT_EQ(started, s.beforeTheGame ? std::vector<std::string>{}
+                                               : std::vector<std::string>{"maze"});
+        } else {
+            EXPECT_TRUE(m.closedByScript);
+            EXPECT_EQ(started, std::vector<std::string>{"maze"});
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, LaunchSteps, ::testing::ValuesIn(steps));
