@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,10 @@
 
 #include "scene.h"
 #include "tobbinlib.h"
+#include "world1.h"
+#include "world2.h"
+#include "world3.h"
+#include "world4.h"
 
 int tobbin_main();  // main.cpp's main, renamed for this binary
 
@@ -154,6 +159,8 @@ void run_scene(const Scene& s) {
     ASSERT_FALSE(folder.dir.empty()) << "no temporary folder";
     bc_scene::fresh_process([&] {
         ASSERT_EQ(chdir(folder.dir.c_str()), 0);
+        // The game writes its two files and nothing else.
+        bc_scene::watch_folder({"Settings/Tobbin.cfg", "Settings/savegame.svg"});
         const bool trace = std::getenv("BC_SCENE_TRACE") != nullptr;
         long tick = 0;
         bool reached = false;
@@ -416,6 +423,66 @@ TEST(TobbinStartUp, LoadsEachFileIntoItsGlobalAndLoopsTheTunes) {
             EXPECT_EQ(credscrn->h, 700);
         });
     }
+}
+
+// ---- each world whole ----
+
+// Every cell of a world as its own painter draws it in the camera's window,
+// stitched into one picture of the map: map cell (x, y) at (x * 10, y * 10).
+// Column 0 and row 0 are left black: the camera draws column 1 and row 1
+// over them. The finish's five unpainted cells show its picture, as they do
+// while its corner is in the window.
+TEST(TobbinWorlds, EachWorldWholeAsTheCameraPaintsIt) {
+    struct W {
+        const char* name;
+        const world_def& d;
+        void (*paint)();
+    } const worlds[] = {{"world1_whole", world1_def(), draw_map_w1},
+                        {"world2_whole", world2_def(), draw_map_w2},
+                        {"world3_whole", world3_def(), draw_map_w3},
+                        {"world4_whole", world4_def(), draw_map_w4}};
+    Scene s{"whole", {}, {}, 1};
+    GameFolder folder(s);
+    ASSERT_FALSE(folder.dir.empty());
+    bc_scene::fresh_process([&] {
+        ASSERT_EQ(chdir(folder.dir.c_str()), 0);
+        install_allegro(SYSTEM_NONE, &errno, atexit);
+        set_color_depth(32);
+        // The painter's tiles from the game's own files, and its buffer.
+        for (auto [pic, file] : {std::pair{&sky, "sky"}, {&brick, "brick"}, {&cloud, "cloud"}, {&spike, "spike"},
+                                 {&grass, "grass"}, {&finzon, "fz"}}) {
+            *pic = load_bitmap(("Graphics/" + std::string(file) + ".bmp").c_str(), nullptr);
+            ASSERT_NE(*pic, nullptr) << file;
+        }
+        buffer = create_bitmap(640, 480);
+        for (const W& w : worlds) {
+            SCOPED_TRACE(w.name);
+            const world_def& d = w.d;
+            // Kept at a quarter of its size: ten pixels a cell still tell every tile apart.
+            const int Q = TILE / 4;
+            BITMAP* whole = create_bitmap(d.w * Q, d.h * Q);
+            clear_to_color(whole, makecol(0, 0, 0));
+            // A window of 16 x 12 cells (the 17th column and 13th row fall off the
+            // screen) from (left, top), its view cell (vc, vr) being map cell
+            // (left + vc, top + vr) while left and top are 1 or more.
+            auto window = [&](int left, int top, int from_x, int from_y, int cols, int rows) {
+                p.x = left + 8;
+                p.y = top + 6;
+                w.paint();
+                stretch_blit(buffer, whole, (from_x - left) * TILE, (from_y - top) * TILE, cols * TILE, rows * TILE,
+                             from_x * Q, from_y * Q, cols * Q, rows * Q);
+            };
+            clear_to_color(buffer, makecol(0, 0, 0));
+            for (int top = 1; top < d.h; top += 12)
+                for (int left = 1; left < d.w; left += 16)
+                    window(left, top, left, top, std::min(16, d.w - left), std::min(12, d.h - top));
+            // The finish block from a window that holds its corner.
+            for (int i = 0; i < d.w * d.h; ++i)
+                if (d.map[i] == 5) window(i % d.w - 4, i / d.w - 4, i % d.w, i / d.w, 3, 2);
+            bc_scene::check_screen(w.name, 0, whole);
+            destroy_bitmap(whole);
+        }
+    });
 }
 
 void PrintTo(const Scene& s, std::ostream* os) { *os << s.name; }

@@ -1,4 +1,7 @@
-// Tobbin without a display: maps, hero and bot rules, the camera, the two files.
+// Tobbin's rules over their whole domains, without a display: every map cell,
+// every cell code under each rule that reads one, both sides of every move,
+// every key pair, every box the mouse clicks, every end screen and the key
+// that leaves it; the camera and the two files.
 #include <allegro.h>
 #include <stdlib.h>
 #include <sys/resource.h>
