@@ -262,7 +262,6 @@ public:
         }
         check(ms, heard);
         prev_ = now_;
-        prev_ms_ = ms;
         hold(next_keys());
     }
 
@@ -297,7 +296,7 @@ private:
         return os.str();
     }
 
-    // What the Part's flow makes of the keys held at the last tick; the
+    // Where the game goes with the keys held at the last tick; the
     // program must have gone there. Sets what the tick is checked against.
     Phase next_phase() {
         frame_ran_ = false;
@@ -359,7 +358,7 @@ private:
         }
         State before = prev_;
         if (new_game_) {
-            // A new game: the field as the Part resets it, the flag kept.
+            // A new game: the field reset, the flag kept.
             before = reset_of(prev_);
             ++seen_what_.games;
             frames_ = 0;
@@ -427,7 +426,7 @@ private:
             case Phase::End:
                 break;
         }
-        expect(heard == want_heard, "sounds heard: [" + join(heard) + "], the Part's: [" + join(want_heard) + "]");
+        expect(heard == want_heard, "sounds heard: [" + join(heard) + "], wanted: [" + join(want_heard) + "]");
         expect(flag_ == 0 || now_.p1.flag == flag_, "the flag chosen is kept");
     }
 
@@ -703,7 +702,6 @@ private:
     Phase phase_ = Phase::Credits;
     int credit_ = 0, disc_ = 0, flag_ = 0, phase_waits_ = 0;
     unsigned held_ = 0;
-    unsigned prev_ms_ = 0;
     bool frame_ran_ = false, new_game_ = false, done_ = false;
     State prev_{}, now_{};
     long frames_ = 0, frames_total_ = 0, claim_frame_ = -1, spawn_frame_ = -1;
@@ -750,12 +748,12 @@ std::string play(const Script& s, Report* out) {
             if (!broken.empty()) ADD_FAILURE() << "a rule broken (reported by the parent)";
         });
     }
+    // Else what the harness found (a crash, a file written: its lines are
+    // above, from the child).
     std::string what = out->broken;
-    for (int i = 0; i < parent.size(); ++i)
-        if (parent.GetTestPartResult(i).failed() && what.empty()) what = parent.GetTestPartResult(i).message();
-    if (what.empty() && parent.size() > 0)
+    if (what.empty())
         for (int i = 0; i < parent.size(); ++i)
-            if (parent.GetTestPartResult(i).failed()) what += parent.GetTestPartResult(i).message();
+            if (parent.GetTestPartResult(i).failed()) what += std::string(parent.GetTestPartResult(i).message()) + "\n";
     return what;
 }
 

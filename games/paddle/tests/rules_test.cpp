@@ -521,6 +521,10 @@ TEST_F(Field, EachEffectLastsItsFramesAndEnds) {
         bl = ball{100, 100, 3};
         int want = kPowerUps[type - 1].frames;
         int frames = 1;
+        // Each frame's copy goes to a tiny screen; the last frame's is looked
+        // at below.
+        BITMAP* tiny = create_bitmap(8, 8);
+        screen = tiny;
         while (plus1.active) {
             EXPECT_TRUE(runs(type));
             draw_screen();
@@ -528,6 +532,9 @@ TEST_F(Field, EachEffectLastsItsFramesAndEnds) {
             ++frames;
             ASSERT_LT(frames, 2000);
         }
+        screen = bc_test::headless_screen();
+        destroy_bitmap(tiny);
+        draw_sprite(screen, buffer, 0, 0);
         EXPECT_EQ(frames, want + 1) << "type " << type;
         EXPECT_EQ(plus1.type, 0);
         EXPECT_EQ(plus1.timer, 0);
