@@ -628,8 +628,10 @@ private:
             case Phase::Play: break;
             default: return 0;
         }
-        // Aiming starts with the score just short of the next power-up.
-        if (a.kind == Act::Aim && act_tick_ == 1 && !plus1.visible && now_.con == 0) jump(std::abs(a.value), false);
+        // Aiming starts with the score just short of the next power-up,
+        // unless one waits or runs.
+        if (a.kind == Act::Aim && act_tick_ == 1 && !plus1.visible && !plus1.active && now_.con == 0)
+            jump(std::abs(a.value), false);
         int aim = meeting_y() - 30 + a.value;
         unsigned extra = a.kind == Act::Track ? a.keys : 0;
         if (a.kind == Act::Aim && a.keys && plus1.visible && plus1.timer == 1999 && now_.con == 0) {

@@ -14,6 +14,16 @@
 
 using namespace rallix;
 
+// The game seeds its dice with the clock at every frame; here the clock is
+// the test's (linked with --wrap=srand), so every run throws the same dice.
+namespace {
+unsigned g_clock = 0;
+}
+extern "C" {
+void __real_srand(unsigned seed);
+void __wrap_srand(unsigned) { __real_srand(g_clock); }
+}
+
 namespace {
 
 // Every power-up type: what it announces, how long it lasts, and what one
@@ -529,6 +539,10 @@ TEST_F(Field, EachEffectLastsItsFramesAndEnds) {
             EXPECT_TRUE(runs(type));
             draw_screen();
             update_powerups();
+            if (type == 5 && plus1.active) {
+                // Its colour until the timer reaches 2, then black.
+                EXPECT_EQ(r == 0 && g == 0 && b == 0, plus1.timer <= 2) << "timer " << plus1.timer;
+            }
             ++frames;
             ASSERT_LT(frames, 2000);
         }
@@ -900,6 +914,7 @@ TEST_F(Field, LongRandomRunKeepsEverythingInBounds) {
             }
             // Mostly fire only when the laser cannot reach the missile.
             if (bl.x >= 250 && rng() % 500) key[KEY_SPACE] = 0;
+            g_clock = unsigned(frames / 300);  // a frame lasts about 3 ms
             ASSERT_FALSE(frame());
             ++frames;
             ASSERT_GE(p1.y, 1);
