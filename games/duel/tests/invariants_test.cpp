@@ -76,7 +76,8 @@ const struct {
 
 // hold: the keys as given. hunt: the player goes to `aim` rows off the
 // bot's row, turns to it and fires. offer: the player walks into the bot's
-// column and waits there unarmed, so that the bot comes and shoots it.
+// column, so that the bot comes up it facing the player, then steps `aim`
+// columns aside and waits there unarmed.
 // trade: placed as in hunt, the player fires only as the bot does, and
 // only while it has no more hits left in it than the bot, so that both may
 // fall in one frame.
@@ -86,7 +87,7 @@ struct Step {
     Act act;
     unsigned keys;  // hold
     int ticks;
-    int aim = 0;  // hunt and trade
+    int aim = 0;  // hunt, offer and trade
 };
 
 struct Script {
@@ -341,9 +342,12 @@ public:
                     if (dx >= 0) return state.p.dir == 1 ? fire : RIGHT | fire;
                     return state.p.dir == 3 ? fire : LEFT | fire;
                 case Act::offer:
-                    if (dx) return dx > 0 ? RIGHT : LEFT;
-                    if (dy > 40) return DOWN;
-                    if (dy < -40) return UP;
+                    if (std::abs(dy) > 40) {
+                        if (dx) return dx > 0 ? RIGHT : LEFT;
+                        return dy > 0 ? DOWN : UP;
+                    }
+                    if (dx > st.aim) return RIGHT;
+                    if (dx < st.aim) return LEFT;
                     return 0;
             }
         }
@@ -549,25 +553,15 @@ rc::Gen<unsigned> play_keys() {
 
 rc::Gen<Step> step() {
     auto ticks = rc::gen::weightedOneOf<int>({{6, inRange(1, 30)}, {3, inRange(30, 300)}, {1, inRange(300, 900)}});
-    return rc::gen::weightedOneOf<Step>({{5, rc::gen::apply(
-                                                 [](unsigned k, int t) {
-                                                     return Step{Act::hold, k, t};
-                                                 },
-                                                 play_keys(), ticks)},
-                                         {3, rc::gen::apply(
-                                                 [](int t, int aim) {
-                                                     return Step{Act::hunt, 0, t, aim};
-                                                 },
-                                                 inRange(50, 1200), inRange(-12, 13))},
-                                         {2, rc::gen::map(inRange(50, 1800),
-                                                          [](int t) {
-                                                              return Step{Act::offer, 0, t};
-                                                          })},
-                                         {2, rc::gen::apply(
-                                                 [](int t, int aim) {
-                                                     return Step{Act::trade, 0, t, aim};
-                                                 },
-                                                 inRange(50, 2500), inRange(-12, 13))}});
+    // Rows or columns off the bot's line: both sides of the 14 that it
+    // fires within.
+    auto aim = inRange(-16, 17);
+    auto steered = [&](Act act, int most) {
+        return rc::gen::apply([act](int t, int a) { return Step{act, 0, t, a}; }, inRange(50, most), aim);
+    };
+    auto held = rc::gen::apply([](unsigned k, int t) { return Step{Act::hold, k, t}; }, play_keys(), ticks);
+    return rc::gen::weightedOneOf<Step>(
+        {{5, held}, {3, steered(Act::hunt, 1200)}, {2, steered(Act::offer, 1800)}, {2, steered(Act::trade, 2500)}});
 }
 
 rc::Gen<std::vector<unsigned>> prompt_answer() {
