@@ -99,9 +99,9 @@ sf::Image windowPicture(Display* d, Window w, int width, int height) {
     return picture;
 }
 
-// The program's window as the X server has it: called on the window's
-// thread right after a frame is displayed.
-Look lookAtScreen() {
+// The program's window as the X server has it (its picture too, when
+// asked): called on the window's thread, right after a frame is displayed.
+Look lookAtScreen(bool withPicture = true) {
     // A round trip on the program's own connection: what it sent to show
     // the frame has been done by the server.
     sf::Mouse::getPosition();
@@ -142,7 +142,8 @@ Look lookAtScreen() {
                 look.closeBox = look.closeBox || protocols[i] == closeRequest;
             XFree(protocols);
         }
-        look.picture = windowPicture(d, look.window, look.width, look.height);
+        if (withPicture)
+            look.picture = windowPicture(d, look.window, look.width, look.height);
     }
     XCloseDisplay(d);
     return look;
@@ -334,7 +335,8 @@ TEST(Startup, TheMenuAsMainShowsItAndAsItComesBackAfterAGame) {
     seams.step = [&](MenuStep step) {
         if (step == MenuStep::FirstFrame) {
             // A click where a button is about to show counts for nothing.
-            const Look look = lookAtScreen();
+            const Look look = lookAtScreen(false);
+            EXPECT_NE(look.window, 0u) << "no window on the screen before the first frame";
             if (look.window != 0)
                 launch_test::sendClick(look.window, sf::Vector2i(kButtons[0].x + 75, kButtons[0].y + 110));
         } else if (step == MenuStep::Enable) {
