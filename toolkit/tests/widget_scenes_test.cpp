@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -936,6 +937,7 @@ protected:
     static void TearDownTestSuite() {
         delete window;
         window = nullptr;
+        std::filesystem::remove_all(tk_test::tempDir());
     }
     static sf::RenderWindow* window;
 };
