@@ -89,11 +89,21 @@ struct Saved {
     int world = 0, x = 0, y = 0, dir = 0, score = 0;
 };
 
+// A bot put near the hero in the first frame of the first world played:
+// bots reach every cell by walking and falling, and this brings them beside
+// the cells and to the rows where their rules differ, facing either way,
+// patrolling or chasing.
+struct Place {
+    int bot = 0;  // g1, g2, g3, t1, t2
+    int dx = 0, dy = 0, dir = 1, attack = 0;
+};
+
 struct Script {
     bool sound_on = true;
     bool has_save = false;
     Saved save;
     std::vector<Step> steps;
+    std::vector<Place> bots = {};
 };
 
 void show_keys(unsigned k, std::ostream& os) {
@@ -121,6 +131,11 @@ std::ostream& operator<<(std::ostream& os, const Script& s) {
         if (st.click) os << ", true, " << st.mx << ", " << st.my;
         os << "}";
     }
+    os << "}, {";
+    for (size_t i = 0; i < s.bots.size(); ++i) {
+        const Place& b = s.bots[i];
+        os << (i ? ", " : "") << "{" << b.bot << ", " << b.dx << ", " << b.dy << ", " << b.dir << ", " << b.attack << "}";
+    }
     return os << "}}";
 }
 
@@ -139,13 +154,14 @@ const world_def* const WORLDS[5] = {nullptr, &world1_def(), &world2_def(), &worl
 const int BOXES[][4] = {{300, 40, 420, 100}, {300, 150, 420, 210}, {300, 230, 420, 290},
                         {300, 390, 420, 450}, {10, 10, 130, 70},    {400, 400, 520, 460}};
 
-// Cells worth standing near: beside every code but sky and brick, a map's
-// edges, the start and the finish.
+// Cells worth standing on: a brick below, beside any code but sky and brick
+// or at a map's edges.
 std::vector<std::array<int, 2>> hot_cells(const world_def& d) {
     std::vector<std::array<int, 2>> out;
     for (int y = 0; y < d.h; ++y)
         for (int x = 0; x < d.w; ++x) {
-            if (cell(d, x, y) == 1) continue;
+            // Standing on a brick, where bots patrol and chase on his row.
+            if (cell(d, x, y) == 1 || cell(d, x, y + 1) != 1) continue;
             bool hot = x <= 1 || x >= d.w - 2 || y <= 1 || y >= d.h - 2;
             for (int dy = -2; dy <= 2 && !hot; ++dy)
                 for (int dx = -3; dx <= 3 && !hot; ++dx) hot = cell(d, x + dx, y + dy) >= 2;
@@ -226,9 +242,17 @@ rc::Gen<Saved> gen_save() {
         rc::gen::weightedElement<int>({{30, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}}));
 }
 
+rc::Gen<Place> gen_place() {
+    return rc::gen::apply(
+        [](int b, int dx, int dy, int dir, int attack) { return Place{b, dx, dy, dir, attack}; },
+        rc::gen::inRange(0, 5), rc::gen::inRange(-5, 6),
+        rc::gen::weightedElement<int>({{6, 0}, {2, 1}, {2, -1}, {1, 2}, {1, -2}, {1, 3}}), rc::gen::inRange(1, 3),
+        rc::gen::weightedElement<int>({{1, 0}, {2, 1}}));
+}
+
 rc::Gen<Script> gen_script() {
     return rc::gen::apply(
-        [](bool sound, int start, Saved save, std::vector<Step> steps) {
+        [](bool sound, int start, Saved save, std::vector<Step> steps, std::vector<Place> places) {
             Script s;
             s.sound_on = sound;
             s.has_save = start != 2;
@@ -247,10 +271,12 @@ rc::Gen<Script> gen_script() {
                 s.steps.push_back(again);
             }
             s.steps.insert(s.steps.end(), steps.begin(), steps.end());
+            s.bots = places;
             return s;
         },
         rc::gen::arbitrary<bool>(), rc::gen::weightedElement<int>({{12, 0}, {3, 1}, {1, 2}, {1, 3}}), gen_save(),
-        rc::gen::container<std::vector<Step>>(gen_step()));
+        rc::gen::container<std::vector<Step>>(gen_step()),
+        rc::gen::resize(5, rc::gen::container<std::vector<Place>>(gen_place())));
 }
 
 // ---- the game's state after each wait ----
@@ -306,6 +332,14 @@ public:
     }
 
     // Called at every wait with the keys the script holds from now on.
+    // The state was changed by the script between two waits: judge from it.
+    void rebase() {
+        const unsigned k = prev_.keys, ms = prev_.ms;
+        const long t = prev_.tick;
+        prev_ = snap(ms, t);
+        prev_.keys = k;
+    }
+
     void at_wait(unsigned ms, long tick, unsigned keys) {
         now_ = snap(ms, tick);
         now_.keys = keys;
@@ -711,6 +745,7 @@ std::string play(const Script& s) {
             Judge judge(s);
             long tick = 0;
             size_t step = 0;
+            bool started = false, placed = false;
             int left = s.steps.empty() ? 0 : s.steps[0].ticks;
             bc_scene::log_clear();
             bc_scene::on_rest = [&](unsigned ms) {
@@ -730,6 +765,22 @@ std::string play(const Script& s) {
                 else
                     bc_scene::set_mouse(mouse_x, mouse_y, 0);
                 judge.at_wait(ms, tick, st.keys);
+                // The script's bots, once, at the first frame's first wait.
+                if (!placed && started && ms != 2000) {
+                    placed = true;
+                    const world_def& d = *WORLDS[world >= 1 && world <= 4 ? world : 1];
+                    for (const Place& pl : s.bots) {
+                        bot& b = *bots[pl.bot];
+                        if (cell(d, p.x + pl.dx, p.y + pl.dy) == 1) continue;
+                        b.dead = 0;
+                        b.x = p.x + pl.dx;
+                        b.y = p.y + pl.dy;
+                        b.dir = pl.dir;
+                        b.attack = pl.attack;
+                    }
+                    judge.rebase();
+                }
+                started |= ms == 2000;
                 if (judge.faults.size() > 2000) throw bc_scene::Stop{};
             };
             try {
