@@ -128,14 +128,24 @@ struct Rules {
     bool bump = false;      // the wall sound is due before the next wait
     int tune = 0;           // the looped tune that should be playing (index in TUNES)
 
+    // What each cell shows since the round's maze was drawn: its code's
+    // colour, the red of an erase disc, or the reveal's blue.
+    enum Paint { MAZE, DISC, BLUE };
+    Paint paint[MAZE_ROWS][MAZE_COLS] = {};
+
     void draw() {
+        if (on_grid(tx, ty) && phase != CLOSING && tune != 4) paint[ty][tx] = DISC;
         drawn = true;
         fx = x, fy = y;
         drawn_face = ghost ? 0 : face;
         covered = false;
     }
     void reveal(unsigned k) {
-        if ((k & A) && drawn && code(round, fx, fy) == maze::ROUTE) covered = true;
+        if (!(k & A)) return;
+        for (int cy = 0; cy < MAZE_ROWS; ++cy)
+            for (int cx = 0; cx < MAZE_COLS; ++cx)
+                if (code(round, cx, cy) == maze::ROUTE) paint[cy][cx] = BLUE;
+        if (drawn && code(round, fx, fy) == maze::ROUTE) covered = true;
     }
 
     // A step of normal play: the first held arrow whose cell is on the grid
@@ -217,6 +227,7 @@ struct Rules {
                 phase = CARD;
                 return {Wait::READKEY, 0};
             case CARD:
+                std::memset(paint, 0, sizeof paint);
                 tune = round + 1;
                 phase = FRAME;
                 fresh = true;
@@ -532,6 +543,24 @@ std::string play(const Script& s) {
         const bool whole = tick % 64 == 0 || got.kind == Wait::READKEY || m.phase == Rules::ROUND_DONE;
         const std::string w = check_screen(m, *made, whole, lately);
         if (!w.empty()) fail(w);
+        // Every other cell shows its code's colour (the ghost node grey in
+        // round 1 only), or the red of the disc that erased Vuz there, or the
+        // reveal's blue, which stays until a disc paints over it.
+        if (!(m.phase == Rules::FRAME && m.fresh))
+            for (int cy = 0; cy < MAZE_ROWS; ++cy)
+                for (int cx = 0; cx < MAZE_COLS; ++cx) {
+                    const int px = cx * CELL + 10, py = cy * CELL + 10;
+                    if ((m.drawn && cx == m.fx && cy == m.fy) || under_text(px, py)) continue;
+                    static const int base[5][3] = {{10, 10, 10}, {230, 20, 20}, {20, 20, 240}, {185, 185, 185}, {230, 20, 20}};
+                    const int c = code(m.round, cx, cy);
+                    const int* want = m.paint[cy][cx] == Rules::DISC   ? base[1]
+                                      : m.paint[cy][cx] == Rules::BLUE ? (const int[]){20, 20, 255}
+                                      : c == maze::GHOST && m.round > 0 ? base[1]
+                                                                        : base[c];
+                    if (pix(screen, px, py) != rgb(want[0], want[1], want[2]))
+                        fail("cell " + std::to_string(cx) + "," + std::to_string(cy) + " (code " + std::to_string(c) +
+                             ") is not " + (m.paint[cy][cx] == Rules::DISC ? "the erase disc's red" : m.paint[cy][cx] == Rules::BLUE ? "the reveal's blue" : "its code's colour"));
+                }
         // The previous cell shows the path colour of the erase disc (or the
         // reveal's blue on a route cell).
         if (m.drawn && on_grid(m.tx, m.ty) && (m.tx != m.fx || m.ty != m.fy)) {
