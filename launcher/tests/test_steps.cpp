@@ -148,7 +148,7 @@ void PrintTo(const Step& s, std::ostream* os) { *os << s.what; }
 // take-in, also behind other events, with no game after it (none at all
 // when it came before the game); anything else leaves the one game clicked
 // first, "maze", as the only game started. That click too comes behind
-// pointer moves and keys. One test per step: the table runs in shards.
+// pointer moves and keys. One test per step: each runs as a shard of its own.
 class LaunchSteps : public ::testing::TestWithParam<Step> {};
 
 TEST_P(LaunchSteps, EachStepMeetsACloseAClickAndAKey) {
