@@ -11,8 +11,9 @@
 // just short of a power-up or a change of pace. The program seeds its dice
 // with the clock in every frame; the scene harness stops the clock, so the
 // script carries a clock of its own that srand() is given (linked with
-// --wrap=srand). A failure is shrunk by RapidCheck and printed as the script,
-// which replays it.
+// --wrap=srand). A failure is shrunk by RapidCheck and printed as the script
+// with the rule it broke; RapidCheck's RC_PARAMS="reproduce=..." line replays
+// it.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
@@ -777,6 +778,7 @@ TEST(Invariants, EveryTickOfLongSeededPlayKeepsTheRules) {
         ticks += report->ticks;
         frames += report->frames;
         seen.add(report->seen);
+        // PADDLE_INVARIANTS_TRACE=1 prints every script with what it reached.
         if (std::getenv("PADDLE_INVARIANTS_TRACE")) {
             std::ostringstream os;
             showValue(s, os);
@@ -790,6 +792,8 @@ TEST(Invariants, EveryTickOfLongSeededPlayKeepsTheRules) {
             RC_FAIL(broken);
         }
     };
+    // Few long runs: starting the program costs more than thousands of
+    // frames. 14 scripts of up to 100 acts play about 100 000 frames.
     rc::detail::TestParams params = rc::detail::configuration().testParams;
     params.maxSuccess = 14;
     params.maxSize = 100;
