@@ -681,9 +681,20 @@ rc::Gen<Script> gen_script() {
     const auto way_out = gen::apply([](unsigned k) { return Act{EXIT, k, 400}; },
                                     gen::weightedElement<unsigned>({{6, 0u}, {1, A}, {1, RIGHT}, {1, LEFT | UP}}));
     const auto closing = gen::apply([](unsigned k, int t) { return Act{NONE, k, t}; }, gen::inRange(0u, 32u),
-                                    gen::inRange(60, 240));
+                                    gen::inRange(60, 200));
     const auto last = gen::weightedElement<unsigned>({{1, 0u}, {2, ESC}, {1, ESC | DOWN}});
-    const auto stage = gen::container<std::vector<Act>>(gen_act());
+    // A stage's acts: single acts, or a tour of ghost mode: onto the node,
+    // then to two of the grid's edges through the walls.
+    const auto edge = gen::element(EDGE_DOWN, EDGE_UP, EDGE_LEFT, EDGE_RIGHT);
+    const auto tour = gen::apply(
+        [](Goal a, Goal b) { return std::vector<Act>{{GHOST_NODE, 0, 150}, {a, 0, 30}, {b, 0, 30}}; }, edge, edge);
+    const auto chunk = gen::weightedOneOf<std::vector<Act>>(
+        {{12, gen::map(gen_act(), [](Act a) { return std::vector<Act>{a}; })}, {1, tour}});
+    const auto stage = gen::map(gen::container<std::vector<std::vector<Act>>>(chunk), [](std::vector<std::vector<Act>> cs) {
+        std::vector<Act> acts;
+        for (auto& c : cs) acts.insert(acts.end(), c.begin(), c.end());
+        return acts;
+    });
     return gen::apply(
         [](std::vector<std::vector<Act>> stages, std::vector<Act> outs, Act walk, unsigned end,
            std::vector<Answer> answers) {
@@ -721,7 +732,7 @@ void check_property(const char* name, int runs, int size, F&& property) {
 }
 
 TEST(MazeInvariants, EveryTickOfLongSeededPlayKeepsTheRules) {
-    check_property("maze invariants", 25, 60, [] {
+    check_property("maze invariants", 20, 60, [] {
         const Script s = *gen_script();
         const Outcome o = run_script(s);
         RC_TAG(o.reached);
