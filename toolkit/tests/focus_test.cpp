@@ -168,11 +168,12 @@ protected:
 // The three inputs in one form, each with a check box lying over its click
 // area; outside them a check box and a click button, which the box's Enter
 // clicks too. Per input, in turn: a press inside gives the focus (and the
-// caret under the pointer), typing reaches it, a press on the check box over
-// it leaves the box alone (a focused input keeps presses from its
-// container), a press outside takes the focus away and the widget pressed
-// answers, a press on the click button does the same, and Enter does what
-// it means to that input. Meanwhile the other inputs stay without focus.
+// caret under the pointer), typing reaches it, the pointer leaving without a
+// press changes nothing, a press on the check box over it leaves the box
+// alone (a focused input keeps presses from its container), a press outside
+// takes the focus away and the widget pressed answers, a press on the click
+// button does the same, and Enter does what it means to that input.
+// Meanwhile the other inputs stay without focus.
 TEST_F(Focus, GainedAndLostInEveryWay) {
     std::atomic<int> okRuns{0};
     auto* plain = add("plain", new Probe<TextBase>(&gui, 20, 20, GuiElement::Absolute,
@@ -239,6 +240,11 @@ TEST_F(Focus, GainedAndLostInEveryWay) {
         ASSERT_TRUE(xdo({"type", "x"}));
         EXPECT_TRUE(waitFor([&] { return row.input->GetContent() == L"abxcdef"; }));
         EXPECT_EQ(read<int>(row.caret), 3);
+
+        // The pointer going away without a press leaves the focus where it is.
+        ASSERT_TRUE(pointTo(420, 320));
+        ASSERT_TRUE(waitFor(passesFrom(*mark, 3)));
+        EXPECT_TRUE(read<bool>([&] { return row.input->HasInput(); })) << "the focus went without a press";
 
         // The check box over it: the press is the input's, the box stays as it was.
         ASSERT_TRUE(press(212, row.top + 12, passesFrom(*mark, 2)));
