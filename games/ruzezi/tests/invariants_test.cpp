@@ -50,8 +50,9 @@ std::string keys_text(unsigned k) {
 
 // Where a steering act sends the piece: onto the target, or in level 5 onto
 // a trap (elsewhere onto the target).
-enum Goal { NONE, TARGET, TRAP };
-const char* const GOAL_NAMES[] = {"none", "target", "trap"};
+// TARGET_R and TARGET_ESC hold R or Esc beside the slide that ends on the target.
+enum Goal { NONE, TARGET, TRAP, TARGET_R, TARGET_ESC };
+const char* const GOAL_NAMES[] = {"none", "target", "trap", "target+Rst", "target+Esc"};
 
 // For `ticks` waits hold `keys`, plus the arrow of the first slide of the
 // fewest that reach `goal`.
@@ -244,7 +245,7 @@ std::string check_grid(const Rules& m) {
 // `goal` accepts; 0 when none does. Slides that end on a trap lead nowhere
 // else, as the trap sends the piece home.
 template <typename G>
-unsigned steer_slides(const Rules& m, G goal) {
+unsigned steer_slides(const Rules& m, G goal, bool* last = nullptr) {
     bool seen[ROWS][COLS] = {};
     unsigned first[ROWS][COLS] = {};
     int queue[ROWS * COLS], head = 0, tail = 0;
@@ -258,7 +259,10 @@ unsigned steer_slides(const Rules& m, G goal) {
             if (seen[ey][ex]) continue;
             seen[ey][ex] = true;
             first[ey][ex] = cx == m.x && cy == m.y ? ARROWS[d] : first[cy][cx];
-            if (goal(m.code(ex, ey))) return first[ey][ex];
+            if (goal(m.code(ex, ey))) {
+                if (last) *last = cx == m.x && cy == m.y;
+                return first[ey][ex];
+            }
             if (m.code(ex, ey) != ruzezi::TRAP) queue[tail++] = ey * COLS + ex;
         }
     }
@@ -276,8 +280,12 @@ unsigned steer(const Rules& m, Goal g) {
     if (m.phase != Rules::FRAME) return 0;
     if (g == TRAP && m.level == 5)
         if (unsigned k = steer_slides(m, [](int c) { return c == ruzezi::TRAP; })) return k;
-    if (g != NONE) return steer_slides(m, [](int c) { return c == ruzezi::TARGET; });
-    return 0;
+    if (g == NONE) return 0;
+    bool last = false;
+    const unsigned k = steer_slides(m, [](int c) { return c == ruzezi::TARGET; }, &last);
+    if (last && g == TARGET_R) return k | RST;
+    if (last && g == TARGET_ESC) return k | ESC;
+    return k;
 }
 
 std::string play(const Script& s) {
@@ -286,7 +294,7 @@ std::string play(const Script& s) {
     long tick = 0;
     size_t act = 0, log_seen = 0;
     int act_tick = 0;
-    unsigned held = 0;
+    unsigned held = 0, steered = 0;
     std::vector<std::string> playing;
     Wait due = m.next(held);
 
@@ -345,7 +353,9 @@ std::string play(const Script& s) {
         check({Wait::REST, int(ms)});
         if (++tick > 8000 || act >= s.acts.size()) throw bc_scene::Stop{};
         const Act& a = s.acts[act];
-        set_keys(a.keys | steer(m, a.goal));
+        // Through a slide the steering keys stay held, as a player's would.
+        if (m.phase != Rules::SLIDE) steered = steer(m, a.goal);
+        set_keys(a.keys | steered);
         if (++act_tick >= a.ticks) ++act, act_tick = 0;
         due = m.next(held);
     };
@@ -417,7 +427,8 @@ rc::Gen<Script> gen_script() {
         {1, act(NONE, gen::map(gen::inRange(0u, 32u), [](unsigned k) { return k | ESC; }), 1, 1)},
     });
     const auto page = gen::weightedElement<unsigned>({{12, P}, {1, P | ESC}, {1, ESC}, {2, P | UP | RST}});
-    const auto way = gen::apply([](unsigned k) { return Act{TARGET, k, 150}; },
+    const auto way = gen::apply([](Goal g, unsigned k) { return Act{g, k, 150}; },
+                                gen::weightedElement<Goal>({{12, TARGET}, {1, TARGET_R}, {1, TARGET_ESC}}),
                                 gen::weightedElement<unsigned>({{6, 0u}, {1, RST}, {1, LEFT}}));
     return gen::apply(
         [](int idle, unsigned p, std::vector<std::vector<Act>> stages, std::vector<Act> ways, unsigned end) {
