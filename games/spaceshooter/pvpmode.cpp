@@ -89,7 +89,7 @@ void pvp_after_game(int w) {
     if (w == 1) textout_ex(screen, font, "Player 1 WINS!!", 280, 150, makecol(0, 0, 255), grey);
     if (w == 2) textout_ex(screen, font, "Player 2 WINS!!", 280, 150, makecol(0, 255, 0), grey);
     textout_ex(screen, font, "Press ESC to go back to the menu", 100, 300, red, grey);
-    while (!key[KEY_ESC]) wait_ms(10);
+    while (!key[KEY_ESC]) wait_ms(1);
 }
 
 }  // namespace corvahl

@@ -1118,9 +1118,20 @@ TEST_F(Corvahl, GamesEndScoredAndShowTheirEndScreen) {
         exec_loop = te + 1;  // one clock count is due
         press(KEY_ESC);      // leaves the end screen at once
         clear_to_color(screen, makecol(0, 0, 0));
-        if (c.mode == 1) opmode_loop();
-        else if (!c.ovom) tpmode_loop();
-        else pvpmode_loop();
+        // A game that does not end fails here instead of spinning forever.
+        static int waits;
+        waits = 0;
+        wait_ms = [](int) {
+            if (++waits > 2000) throw std::runtime_error("the game never ends");
+        };
+        try {
+            if (c.mode == 1) opmode_loop();
+            else if (!c.ovom) tpmode_loop();
+            else pvpmode_loop();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.name << ": " << e.what();
+            con = true;
+        }
         EXPECT_TRUE(con) << c.name;
         EXPECT_EQ(drawmen, 1) << c.name;
         EXPECT_EQ(p1.score, c.score1) << c.name;
@@ -1395,7 +1406,12 @@ TEST_F(Corvahl, MenuButtonsAreHitInsideTheirEdgesOnly) {
 
 namespace end_wait {
 long ms = 0;
-void wait(int m) { ms += m; }
+int looks = 0, esc_after = 0, longest = 0;
+void wait(int m) {
+    ms += m;
+    longest = std::max(longest, m);
+    if (++looks == esc_after) key[KEY_ESC] = 1;
+}
 }  // namespace end_wait
 
 // With Esc already held, the one- and two-player end screens still stay a
@@ -1411,10 +1427,21 @@ TEST_F(Corvahl, EndScreensStayASecondExceptTheDuels) {
                  {"duel left", [] { pvp_after_game(0); }, 0}};
     for (const Case& c : cases) {
         end_wait::ms = 0;
+        end_wait::looks = end_wait::esc_after = 0;
         wait_ms = end_wait::wait;
         press(KEY_ESC);
         c.show();
         EXPECT_EQ(end_wait::ms, c.ms) << c.name;
+    }
+    // The duel's screen looks for Esc every millisecond.
+    for (int w : {0, 1, 2}) {
+        release(KEY_ESC);
+        end_wait::ms = end_wait::longest = 0;
+        end_wait::looks = 0;
+        end_wait::esc_after = 5;
+        pvp_after_game(w);
+        EXPECT_EQ(end_wait::ms, 5) << "winner " << w;
+        EXPECT_EQ(end_wait::longest, 1) << "winner " << w;
     }
     release(KEY_ESC);
 }
