@@ -170,8 +170,8 @@ int run() {
         }
         if (menu == 7) {
             load_save();
+            // The pointer stays as the menu left it until the chain begins.
             if (save_faults() != 0) {
-                show_mouse(nullptr);
                 world = cgs();
             } else {
                 // The loaded place carries no jump or death of an earlier game.
