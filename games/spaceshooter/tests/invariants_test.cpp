@@ -44,9 +44,10 @@ const char* const kKeyNames[2][5] = {{"X", "C", "SPACE", "N", "B"}, {"LEFT", "RI
 // steer toward a heading (thrusting, turbo, firing or not); or turn its
 // heading past straight up while firing, so that its shots stay where they
 // are fired and hit it, until it is destroyed; or turn toward the other
-// ship (or its wreck) and fire, flying at it or not.
+// ship (or its wreck) and fire, flying at it or not; or fly into the
+// nearest bot.
 struct Plan {
-    enum Kind { idle, hold, steer, self_shot, attack } kind = idle;
+    enum Kind { idle, hold, steer, self_shot, attack, ram } kind = idle;
     int mask = 0;  // hold: bits of LEFT..FIRE
     int heading = 0;
     bool thrust = false, turbo = false, fire = false;
@@ -101,6 +102,7 @@ std::string describe(int player, const Plan& p) {
         case Plan::idle: os << "idle"; break;
         case Plan::self_shot: os << "shoots itself down"; break;
         case Plan::attack: os << (p.thrust ? "flies at the other ship firing" : "fires at the other ship"); break;
+        case Plan::ram: os << "rams the nearest bot"; break;
         case Plan::hold: os << "holds " << mask_keys(player, p.mask); break;
         case Plan::steer:
             os << "steers to " << p.heading;
@@ -171,6 +173,11 @@ rc::Gen<Plan> plan() {
          {2, gen::just([] {
               Plan p;
               p.kind = Plan::self_shot;
+              return p;
+          }())},
+         {2, gen::just([] {
+              Plan p;
+              p.kind = Plan::ram;
               return p;
           }())},
          {2, gen::map(gen::arbitrary<bool>(), [](bool thrust) {
@@ -451,14 +458,23 @@ private:
                 if (plan.fire) hold(FIRE);
                 return;
             }
-            case Plan::attack: {
-                const cv::playership& o = p == 0 ? cv::p2 : cv::p1;
+            case Plan::attack:
+            case Plan::ram: {
+                int tx = (p == 0 ? cv::p2 : cv::p1).x, ty = (p == 0 ? cv::p2 : cv::p1).y;
+                if (plan.kind == Plan::ram) {
+                    int best = -1;
+                    for (const cv::botship& b : cv::bots) {
+                        const int d = cv::distance(b.x, b.y, s.x, s.y);
+                        if (b.health > 0 && (best < 0 || d < best)) best = d, tx = b.x, ty = b.y;
+                    }
+                    if (best < 0) return;
+                }
                 // The heading nearest the bearing, clockwise from up.
-                const double deg = std::atan2(double(o.x - s.x), double(s.y - o.y)) * 180 / 3.14159265;
+                const double deg = std::atan2(double(tx - s.x), double(s.y - ty)) * 180 / 3.14159265;
                 const int t = turn_toward(s.dir, (int(std::lround((deg < 0 ? deg + 360 : deg) / 11.25)) % 32));
                 if (t >= 0) hold(t);
-                if (plan.thrust) hold(THRUST);
-                hold(FIRE);
+                if (plan.thrust || plan.kind == Plan::ram) hold(THRUST);
+                if (plan.kind == Plan::attack) hold(FIRE);
                 return;
             }
             case Plan::self_shot:

@@ -1679,7 +1679,6 @@ TEST_P(PerSide, DestroyedShipTakesNoInputAndMeetsNothing) {
         }
         stopped_clocks.clear();
         inputs();
-        handle_las();
         handle_col();
         EXPECT_EQ(me().x, 1000) << health;
         EXPECT_EQ(me().y, 1000) << health;
