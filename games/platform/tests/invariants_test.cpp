@@ -24,8 +24,9 @@
 // - the score moves only by a killed bot's points (750 or 1500; nothing for a
 //   fall), a world's bonus when it is left, the attempt's score on a retry,
 //   0 for a new game; the bot counter only by one per bot placed or stood on;
-// - at every frame's end: a hero on a spike or under a live bot has died, on
-//   the finish has won; no live bot lies under his feet or 17 columns behind
+// - at every frame's end: a hero on a spike, on a live bot's cell or below
+//   the map's last row has died, one on the finish has won, and nothing else
+//   ends a world but the pause; no live bot lies under his feet or 17 columns behind
 //   him within the limit or below row 45; the frame waits 40 ms while bots
 //   are counted and 80 ms otherwise;
 // - no sound plays while the sound is off; the pointer is hidden from a
@@ -322,7 +323,7 @@ const int START[5][2] = {{0, 0}, {1, 16}, {6, 23}, {8, 20}, {22, 18}};
 // broken rule is one line of `faults`.
 class Judge {
 public:
-    explicit Judge(const Script& s) : script_(s) {}
+    Judge() = default;
 
     std::string faults;
 
@@ -657,7 +658,6 @@ private:
 
     static std::string cell_name(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
 
-    const Script& script_;
     Snap now_, prev_;
     unsigned keys_before_ = 0;  // held from the wait before prev_
     bool have_prev_ = false;
@@ -742,7 +742,7 @@ std::string play(const Script& s) {
             close(pipefd[0]);
             ASSERT_EQ(chdir(dir.c_str()), 0);
             bc_scene::watch_folder({"Settings/Tobbin.cfg", "Settings/savegame.svg"});
-            Judge judge(s);
+            Judge judge;
             long tick = 0;
             size_t step = 0;
             bool started = false, placed = false;

@@ -1685,7 +1685,9 @@ TEST_F(Tobbin, EveryKeySetHeldInPlay) {
                 EXPECT_EQ(p.dir, want_dir);
                 EXPECT_EQ(p.draw, r || l ? 1 : 0);
                 EXPECT_EQ(p.jump, sp ? 1 : 0);
-                if (sp) EXPECT_EQ(p.ty, 1);
+                if (sp) {
+                    EXPECT_EQ(p.ty, 1);
+                }
                 EXPECT_EQ(bul.shot, m ? 1 : 0);
                 if (m) {
                     EXPECT_EQ(bul.x, want_x);
@@ -1913,7 +1915,9 @@ TEST_F(Flow, EveryWorldsEndScreensWithEachKeyThatLeavesThem) {
                 if (k == KEY_2) {
                     const Save s = saved(save_text());
                     EXPECT_EQ(s.world, w);
-                    if (!retry) EXPECT_EQ(std::make_pair(s.x, s.y), std::make_pair(at[0], at[1]));
+                    if (!retry) {
+                        EXPECT_EQ(std::make_pair(s.x, s.y), std::make_pair(at[0], at[1]));
+                    }
                     EXPECT_EQ(save_faults(), 0u);
                 } else {
                     EXPECT_EQ(save_text(), before);
