@@ -147,6 +147,9 @@ const Script kReplays[] = {
     // A fireball thrown onto a bot in the hero's own cell: the kill, then its step on.
     {false, true, {1, 1, 0, 1, 2500}, {{0, 2, true, 360, 70}, {R | K1, 1, true, 330, 160}, {R | K1, 1}, {R | L | SP | K1, 4},
       {R, 1}, {R | K1, 8}, {R, 1, true, 330, 50}, {R | SP | K1, 4}, {R, 4}, {R | M, 4}}},
+    // World 1 won in mid-jump: world 2's start screen comes before he is placed standing.
+    {false, true, {1, 64, 7, 1, 2500}, {{0, 2, true, 360, 70}, {R | K1, 1, true, 330, 50}, {R, 2}, {R, 1}, {R, 1},
+      {R | K1, 1}, {R, 2}, {R | K1, 2}, {R, 1}, {R, 1}, {R | K1, 2}, {R | K1, 1}, {SP, 4}, {R | SP | K1, 16}}},
 };
 
 const world_def* const WORLDS[5] = {nullptr, &world1_def(), &world2_def(), &world3_def(), &world4_def()};
@@ -472,7 +475,8 @@ private:
 
         // Every wait of a world: never inside a brick.
         if (at(b.p.x, b.p.y) == 1) fault("the hero is inside a brick at " + cell_name(b.p.x, b.p.y));
-        if (b.p.jump == 1 && (b.p.ty - b.p.y < 0 || b.p.ty - b.p.y > 3))
+        // (On a start screen a jump left from the world before is not yet cleared.)
+        if (b.ms != 2000 && b.p.jump == 1 && (b.p.ty - b.p.y < 0 || b.p.ty - b.p.y > 3))
             fault("the hero rose " + std::to_string(b.p.ty - b.p.y) + " rows above his take-off row");
         // A new attempt begins at the start screen: placement and bots come after it.
         if (a.ms == 2000 || b.ms == 2000 || a.world != b.world) return;
