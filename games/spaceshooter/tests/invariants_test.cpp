@@ -203,7 +203,7 @@ rc::Gen<Act> act() {
         gen::weightedOneOf<int>({{3, gen::inRange(1, 40)}, {2, gen::inRange(40, 300)}}), plan(), plan(),
         // Most acts go on without a pause; a long one passes the duel's
         // fiftieth second.
-        gen::weightedOneOf<int>({{6, gen::just(0)}, {2, gen::inRange(1, 30)}, {1, gen::inRange(4700, 5200)}}),
+        gen::weightedOneOf<int>({{6, gen::just(0)}, {2, gen::inRange(1, 30)}, {1, gen::inRange(4800, 5200)}}),
         gen::weightedOneOf<int>({{6, gen::just(0)}, {1, gen::just(1)}, {1, gen::just(2)}})));
 }
 
@@ -211,14 +211,23 @@ rc::Gen<Visit> visit() {
     using namespace rc;
     return gen::weightedOneOf<Visit>(
         {{8, gen::apply(
-                 [](int mode, std::vector<Act> acts, int noise) {
+                 [](int mode, bool fifty, std::vector<Act> acts, int noise) {
                      Visit v;
                      v.game.mode = Mode(mode);
+                     // Often a game begins with a pause past its fiftieth
+                     // second: the duel's killers come at once.
+                     if (fifty) {
+                         Act a;
+                         a.pause_rests = 5000;
+                         acts.insert(acts.begin(), a);
+                     }
                      v.game.acts = std::move(acts);
                      v.game.end_noise = noise;
                      return v;
                  },
-                 whole(gen::inRange(0, 3)), gen::container<std::vector<Act>>(act()), whole(gen::inRange(0, 4)))},
+                 whole(gen::inRange(0, 3)), whole(gen::arbitrary<bool>()),
+                 gen::container<std::vector<Act>>(act()),
+                 whole(gen::inRange(0, 4)))},
          {1, gen::just([] {
               Visit v;
               v.kind = Visit::mute;
