@@ -22,8 +22,8 @@
 // - the fireball flies along its row one cell a frame and ends only on a bot,
 //   on a brick right ahead (a burst held 40 ms) or off the map;
 // - the score moves only by a killed bot's points (750 or 1500; nothing for a
-//   fall), a world's bonus when it is left, the attempt's score on a retry,
-//   0 for a new game; the bot counter only by one per bot placed or stood on;
+//   fall), a won world's bonus, back to the attempt's first score on a retry;
+//   the bot counter only by one per bot placed or stood on;
 // - at every frame's end: a hero on a spike, on a live bot's cell or below
 //   the map's last row has died, one on the finish has won, and nothing else
 //   ends a world but the pause; no live bot lies under his feet or 17 columns behind
@@ -354,6 +354,15 @@ public:
         // A save is judged against the world just played, before the phase moves on.
         left_world_ = ms == 2000 && phase_ == WORLD && played_ != 0 && now_.world != played_ ? played_ : 0;
         check_files();
+        if (ms == 2000 && have_prev_) {
+            // Between worlds only the bonus of the world won; a retry brings back the attempt's first score.
+            if (left_world_ != 0 && now_.p.score - prev_.p.score != BONUS[left_world_])
+                fault("world " + std::to_string(left_world_) + " won gave " +
+                      std::to_string(now_.p.score - prev_.p.score) + " points");
+            if (prev_.p.dead == 1 && now_.p.score != now_.p.tscore)
+                fault("a retry begins with " + std::to_string(now_.p.score) + " points, not the attempt's " +
+                      std::to_string(now_.p.tscore));
+        }
         if (entered_menu_) {
             phase_ = MENU;
             played_ = 0;
