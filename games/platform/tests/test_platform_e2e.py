@@ -54,6 +54,20 @@ def score_pixels(im):
     return [(x, y) for y in range(306, 314) for x in range(80, 160) if near(im, x, y, (255, 0, 0), 40)]
 
 
+def settled_score(s, w):
+    """The pause screen's score once two grabs in a row show it whole: a grab
+    can fall while the screen is still being drawn."""
+    last = [None]
+
+    def same_twice(im):
+        score = score_pixels(im) if pause_screen(im) else None
+        ok = score is not None and len(score) > 20 and score == last[0]
+        last[0] = score
+        return ok
+
+    return score_pixels(s.wait_image("the pause screen's score drawn whole", same_twice, window=w))
+
+
 def start_game(s, folder, exe):
     p = s.start([os.path.join(folder, os.path.basename(exe))], cwd=folder, env=full_stacks_env())
     w = s.wait_window(pid=p.pid)
@@ -99,10 +113,9 @@ def test_tobbin():
                          window=w)
             s.shot("3_world1_walked", window=w)
 
-            paused = s.hold_until("Return", "the pause screen", pause_screen, window=w)
+            s.hold_until("Return", "the pause screen", pause_screen, window=w)
+            score = settled_score(s, w)
             s.shot("4_paused", window=w)
-            score = score_pixels(paused)
-            assert len(score) > 20, "no score on the pause screen"
 
             s.hold_until("2", "the menu again", menu_shown, window=w)
             quit_game(s, p, w)
@@ -118,8 +131,8 @@ def test_tobbin():
             s.hold_until("Left", "the hero walked away from the wall",
                          lambda im: not brick_cell(im, 8, 6) and (brick_cell(im, 9, 6) or brick_cell(im, 10, 6)),
                          window=w)
-            again = s.hold_until("Return", "the pause screen", pause_screen, window=w)
-            assert score_pixels(again) == score, "the score differs after Continue"
+            s.hold_until("Return", "the pause screen", pause_screen, window=w)
+            assert settled_score(s, w) == score, "the score differs after Continue"
             s.hold_until("3", "the menu again", menu_shown, window=w)
             quit_game(s, p, w)
             assert read_save(save) == [1, 3, 16, 2, 12345], "quit without saving saved"
