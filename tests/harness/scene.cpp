@@ -356,4 +356,34 @@ void check_log(const std::string& scene) {
                   << "\n  got:  " << lb << "\n  whole log got: " << got_path;
 }
 
+Quiet quiet_process(const std::function<void()>& body) {
+    std::fflush(nullptr);
+    const int saved = dup(2);
+    std::FILE* out = std::tmpfile();
+    if (out) dup2(fileno(out), 2);
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        fresh_process(body);
+    }
+    std::fflush(nullptr);
+    dup2(saved, 2);
+    close(saved);
+    Quiet q;
+    if (out) {
+        std::rewind(out);
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) q.said.append(buf, n);
+        std::fclose(out);
+    }
+    for (int i = 0; i < results.size(); ++i) {
+        const auto& r = results.GetTestPartResult(i);
+        if (!r.failed()) continue;
+        q.failed = true;
+        q.failures += std::string(r.message()) + "\n";
+    }
+    return q;
+}
+
 }  // namespace bc_scene

@@ -38,6 +38,16 @@ void watch_folder(const std::vector<std::string>& writable);
 // fails a check, crashes, exits, or changes a watched folder.
 void fresh_process(const std::function<void()>& body);
 
+// Runs `body` as fresh_process does, but quietly, for property tests that
+// report a failure themselves once it is shrunk: what the child printed on
+// stderr and the failures are gathered, and the calling test does not fail.
+struct Quiet {
+    bool failed = false;
+    std::string said;      // the child's stderr (its failures' reports among it)
+    std::string failures;  // the failures' messages, one a line
+};
+Quiet quiet_process(const std::function<void()>& body);
+
 // --- Pictures ---
 // Compares the whole of `bmp` (the screen by default) with the reference
 // "<scene>-<tick>.png". On a mismatch the test fails naming the scene, the

@@ -51,6 +51,21 @@ TEST(Scene, AFailedOrCrashedChildFailsTheTest) {
     bc_scene::fresh_process([] { throw bc_scene::Stop{}; });
 }
 
+// A property test's run: the child's report comes back, the calling test
+// does not fail.
+TEST(Scene, AQuietChildTellsItsFailuresWithoutFailingTheTest) {
+    const bc_scene::Quiet ok = bc_scene::quiet_process([] { std::fprintf(stderr, "reached: level 2\n"); });
+    EXPECT_FALSE(ok.failed);
+    EXPECT_EQ(ok.said, "reached: level 2\n");
+    const bc_scene::Quiet broken = bc_scene::quiet_process([] { ADD_FAILURE() << "the piece in a wall"; });
+    EXPECT_TRUE(broken.failed);
+    EXPECT_NE(broken.said.find("the piece in a wall"), std::string::npos) << broken.said;
+    EXPECT_NE(broken.failures.find("failed a check"), std::string::npos) << broken.failures;
+    const bc_scene::Quiet died = bc_scene::quiet_process([] { std::raise(SIGSEGV); });
+    EXPECT_TRUE(died.failed);
+    EXPECT_NE(died.failures.find("signal"), std::string::npos) << died.failures;
+}
+
 // A start-up as the games write it, run through the harness's devices.
 TEST(Scene, StartUpSoundsAndClock) {
     bc_scene::fresh_process([] {

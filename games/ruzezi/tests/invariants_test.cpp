@@ -375,33 +375,20 @@ struct Outcome {
 // Runs `s` in a process of its own (the program's globals start afresh and
 // its folder is watched).
 Outcome run_script(const Script& s) {
-    FILE* out = std::tmpfile();
-    ::testing::TestPartResultArray results;
-    {
-        ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-        bc_scene::fresh_process([&] {
-            std::fflush(stderr);
-            dup2(fileno(out), 2);
-            const std::string broken = play(s);
-            if (!broken.empty()) ADD_FAILURE() << broken;
-        });
-    }
-    std::string text;
-    std::rewind(out);
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
-    std::fclose(out);
+    const bc_scene::Quiet q = bc_scene::quiet_process([&] {
+        const std::string broken = play(s);
+        if (!broken.empty()) ADD_FAILURE() << broken;
+    });
+    std::string text = q.said;
     Outcome o;
     const size_t r = text.rfind("reached: ");
     if (r != std::string::npos) {
         o.reached = text.substr(r + 9, text.find(',', r) - r - 9);
         text.erase(r, text.find('\n', r) - r + 1);
     }
-    if (results.size() == 0) return o;
+    if (!q.failed) return o;
     o.broken = text;
-    if (text.find("Failure") == std::string::npos)
-        for (int i = 0; i < results.size(); ++i) o.broken += std::string("\n") + results.GetTestPartResult(i).message();
+    if (text.find("Failure") == std::string::npos) o.broken += "\n" + q.failures;
     return o;
 }
 

@@ -933,35 +933,16 @@ private:
 
 // Plays a script in a fresh process; the failures it met, or "".
 std::string play(const Script& s) {
-    std::fflush(nullptr);
-    const int saved = dup(2);
-    std::FILE* out = std::tmpfile();
-    dup2(fileno(out), 2);
-    ::testing::TestPartResultArray results;
-    {
-        ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-        bc_scene::fresh_process([&] {
-            bc_scene::enter_game_folder("Corvahl");
-            bc_scene::log_clear();
-            Player player(s);
-            cv::step_log = &player.steps;
-            bc_scene::on_rest = [&player](unsigned ms) { player.on_rest(ms); };
-            EXPECT_EQ(cv::run(), 0);
-            EXPECT_TRUE(player.finished()) << "the program ended before the script's Quit";
-        });
-    }
-    std::fflush(nullptr);
-    dup2(saved, 2);
-    close(saved);
-    std::string said;
-    std::rewind(out);
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) said.append(buf, n);
-    std::fclose(out);
-    bool failed = false;
-    for (int i = 0; i < results.size(); ++i) failed |= results.GetTestPartResult(i).failed();
-    return failed ? (said.empty() ? std::string("the scene failed") : said) : std::string();
+    const bc_scene::Quiet q = bc_scene::quiet_process([&] {
+        bc_scene::enter_game_folder("Corvahl");
+        bc_scene::log_clear();
+        Player player(s);
+        cv::step_log = &player.steps;
+        bc_scene::on_rest = [&player](unsigned ms) { player.on_rest(ms); };
+        EXPECT_EQ(cv::run(), 0);
+        EXPECT_TRUE(player.finished()) << "the program ended before the script's Quit";
+    });
+    return q.failed ? (q.said.empty() ? std::string("the scene failed") : q.said) : std::string();
 }
 
 // Runs a property with the suite's seed (RC_PARAMS) and this many cases.
