@@ -26,6 +26,7 @@
 
 #include "classes.h"
 #include "scene.h"
+#include "property.h"
 
 int duel_main();  // main.cpp's main, renamed for this binary
 
@@ -600,22 +601,12 @@ TEST(DuelInvariants, EveryFrameOfLongPlayKeepsTheRules) {
             run.go();
             EXPECT_EQ(run.failure, "") << s;
         }
-        rc::detail::TestParams params = rc::detail::configuration().testParams;
-        const char* asked = std::getenv("RC_PARAMS");
-        if (!asked || !std::strstr(asked, "max_success")) params.maxSuccess = kScripts;
-        rc::detail::TestMetadata meta;
-        meta.id = meta.description = "every frame of long play keeps the rules";
-        const auto result = rc::detail::checkTestable(
-            [&] {
-                const Script s = *script();
-                Playthrough run(s);
-                run.go();
-                if (!run.failure.empty()) RC_FAIL(run.failure.c_str());
-            },
-            meta, params);
-        std::ostringstream os;
-        rc::detail::printResultMessage(result, os);
-        if (!result.is<rc::detail::SuccessResult>()) ADD_FAILURE() << os.str();
+        bc_prop::check(kScripts, 100, [&] {
+            const Script s = *script();
+            Playthrough run(s);
+            run.go();
+            if (!run.failure.empty()) RC_FAIL(run.failure.c_str());
+        });
         const Seen& n = g_seen;
         std::printf(
             "Seen in %ld frames: the player won %ld, the bot won %ld, both fell %ld; answered Y %ld, N %ld, "

@@ -28,6 +28,7 @@
 
 #include "maze.h"
 #include "scene.h"
+#include "property.h"
 
 int hedgewander_main();
 
@@ -699,27 +700,8 @@ rc::Gen<Script> gen_script() {
         last, gen::container<std::vector<Answer>>(answer));
 }
 
-// Checks a property with its own number of runs and size.
-template <typename F>
-void check_property(const char* name, int runs, int size, F&& property) {
-    rc::detail::TestParams params = rc::detail::configuration().testParams;
-    params.maxSuccess = runs;
-    params.maxSize = size;
-    rc::detail::TestMetadata meta;
-    meta.id = meta.description = name;
-    const auto result = rc::detail::checkTestable(std::forward<F>(property), meta, params);
-    if (result.template is<rc::detail::SuccessResult>()) {
-        rc::detail::printResultMessage(result, std::cout);  // how far the scripts went
-        std::cout << std::endl;
-    } else {
-        std::ostringstream os;
-        rc::detail::printResultMessage(result, os);
-        ADD_FAILURE() << os.str();
-    }
-}
-
 TEST(MazeInvariants, EveryTickOfLongSeededPlayKeepsTheRules) {
-    check_property("maze invariants", 20, 60, [] {
+    bc_prop::check(20, 60, [] {
         const Script s = *gen_script();
         const Outcome o = run_script(s);
         RC_TAG(o.reached);

@@ -30,6 +30,7 @@
 
 #include "paddle.h"
 #include "scene.h"
+#include "property.h"
 
 int rallix_main();
 
@@ -794,13 +795,7 @@ TEST(Invariants, EveryTickOfLongSeededPlayKeepsTheRules) {
     };
     // Few long runs: starting the program costs more than thousands of
     // frames. 14 scripts of up to 100 acts play about 100 000 frames.
-    rc::detail::TestParams params = rc::detail::configuration().testParams;
-    params.maxSuccess = 14;
-    params.maxSize = 100;
-    rc::detail::TestMetadata meta;
-    meta.id = meta.description = "Invariants/EveryTickOfLongSeededPlayKeepsTheRules";
-    const auto result = rc::detail::checkTestable(
-        [&] { property(*gen_script()); }, meta, params);
+    const bool passed = bc_prop::check(14, 100, [&] { property(*gen_script()); });
     std::printf("%d runs: %ld ticks, %ld frames of play, %d games (%d laser hits, %d lost, %d won), %d pauses\n",
                 runs_played, ticks, frames, seen.games, seen.endings[0], seen.endings[1], seen.endings[2], seen.pauses);
     std::printf("power-ups claimed / run out, by type:");
@@ -808,11 +803,7 @@ TEST(Invariants, EveryTickOfLongSeededPlayKeepsTheRules) {
     std::printf("; replaced %d, vanished %d; frames at 0/1/2/3/10 ms %d/%d/%d/%d/%d; flag hits %d/%d, shots %d\n",
                 seen.replaced, seen.vanished, seen.paces[0], seen.paces[1], seen.paces[2], seen.paces[3], seen.paces[4], seen.hits[0],
                 seen.hits[1], seen.shots);
-    if (!result.template is<rc::detail::SuccessResult>()) {
-        std::ostringstream os;
-        rc::detail::printResultMessage(result, os);
-        ADD_FAILURE() << os.str() << "\nWhat the script above broke:\n" << last_broken;
-    }
+    if (!passed) ADD_FAILURE() << "What the shrunk script broke:\n" << last_broken;
     munmap(report, sizeof(Report));
 }
 

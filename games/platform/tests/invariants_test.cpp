@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "scene.h"
+#include "property.h"
 #include "tobbinlib.h"
 #include "world1.h"
 #include "world2.h"
@@ -827,25 +828,6 @@ int scripts(int usual) {
     return n && std::atoi(n) > 0 ? std::atoi(n) : usual;
 }
 
-// Runs a property with its own count of scripts and their largest size,
-// from the fixed seed in RC_PARAMS.
-template <class Prop>
-void check(int max_success, int max_size, Prop prop) {
-    rc::detail::TestParams params = rc::detail::configuration().testParams;
-    params.maxSuccess = max_success;
-    params.maxSize = max_size;
-    const auto info = ::testing::UnitTest::GetInstance()->current_test_info();
-    rc::detail::TestMetadata meta;
-    meta.id = std::string(info->test_suite_name()) + "/" + info->name();
-    meta.description = info->name();
-    const auto result = rc::detail::checkProperty(rc::detail::toProperty(prop), meta, params);
-    if (!result.template is<rc::detail::SuccessResult>()) {
-        std::ostringstream ss;
-        rc::detail::printResultMessage(result, ss);
-        ADD_FAILURE() << ss.str();
-    }
-}
-
 TEST(TobbinInvariants, KeptScriptsReplay) {
     for (const Script& s : kReplays) {
         SCOPED_TRACE(::testing::PrintToString(s));
@@ -854,7 +836,7 @@ TEST(TobbinInvariants, KeptScriptsReplay) {
 }
 
 TEST(TobbinInvariants, EveryTickOfSeededPlayKeepsTheRules) {
-    check(scripts(40), 150, [] {
+    bc_prop::check(scripts(40), 150, [] {
         const Script s = *gen_script();
         const std::string faults = play(s);
         if (!faults.empty()) RC_FAIL(faults);

@@ -25,6 +25,7 @@
 
 #include "ruzezi.h"
 #include "scene.h"
+#include "property.h"
 
 namespace ruzezi_inv {
 
@@ -433,26 +434,8 @@ rc::Gen<Script> gen_script() {
         gen::container<std::vector<Act>>(5, way), gen::element(0u, ESC, ESC | DOWN | RST));
 }
 
-template <typename F>
-void check_property(const char* name, int runs, int size, F&& property) {
-    rc::detail::TestParams params = rc::detail::configuration().testParams;
-    params.maxSuccess = runs;
-    params.maxSize = size;
-    rc::detail::TestMetadata meta;
-    meta.id = meta.description = name;
-    const auto result = rc::detail::checkTestable(std::forward<F>(property), meta, params);
-    if (result.template is<rc::detail::SuccessResult>()) {
-        rc::detail::printResultMessage(result, std::cout);  // how far the scripts went
-        std::cout << std::endl;
-    } else {
-        std::ostringstream os;
-        rc::detail::printResultMessage(result, os);
-        ADD_FAILURE() << os.str();
-    }
-}
-
 TEST(RuzeziInvariants, EveryTickOfLongSeededPlayKeepsTheRules) {
-    check_property("ruzezi invariants", 25, 40, [] {
+    bc_prop::check(25, 40, [] {
         const Script s = *gen_script();
         const Outcome o = run_script(s);
         RC_TAG(o.reached);

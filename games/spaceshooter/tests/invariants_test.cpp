@@ -27,6 +27,7 @@
 #include "allegro_headless.h"
 #include "globals.h"
 #include "scene.h"
+#include "property.h"
 
 namespace cv = corvahl;
 
@@ -945,32 +946,12 @@ std::string play(const Script& s) {
     return q.failed ? (q.said.empty() ? std::string("the scene failed") : q.said) : std::string();
 }
 
-// Runs a property with the suite's seed (RC_PARAMS) and this many cases.
-template <class Property>
-void check(Property property, int cases, int size) {
-    rc::detail::TestParams params = rc::detail::configuration().testParams;
-    params.maxSuccess = cases;
-    params.maxSize = size;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    rc::detail::TestMetadata meta;
-    meta.id = std::string(info->test_suite_name()) + "/" + info->name();
-    meta.description = info->name();
-    const auto result = rc::detail::checkProperty(rc::detail::toProperty(property), meta, params);
-    if (!result.template is<rc::detail::SuccessResult>()) {
-        std::ostringstream s;
-        rc::detail::printResultMessage(result, s);
-        ADD_FAILURE() << s.str();
-    }
-}
-
 TEST(Corvahl, EveryTickOfLongPlayKeepsTheStandingRules) {
-    check(
-        [] {
-            const Script s = *script();
-            const std::string failure = play(s);
-            RC_ASSERT(failure == std::string());
-        },
-        30, 8);
+    bc_prop::check(30, 8, [] {
+        const Script s = *script();
+        const std::string failure = play(s);
+        RC_ASSERT(failure == std::string());
+    });
 }
 
 }  // namespace
