@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
+
+#include "scene.h"
 
 namespace bc_prop {
 
@@ -37,6 +40,32 @@ bool check(int scripts, int size, Property&& property) {
     else
         ADD_FAILURE() << report.str();
     return passed;
+}
+
+// One script played in a process of its own (the program's globals start
+// afresh and its folder is watched) by `play`, which returns what went wrong
+// ("" when nothing did) and may print one line "reached: <where>, ..." on
+// stderr: what went wrong, with the child's report or else the parent's (a
+// crash, a changed folder), and how far the script went.
+struct Outcome {
+    std::string broken, reached;
+};
+inline Outcome play_quietly(const std::function<std::string()>& play) {
+    const bc_scene::Quiet q = bc_scene::quiet_process([&] {
+        const std::string broken = play();
+        if (!broken.empty()) ADD_FAILURE() << broken;
+    });
+    std::string text = q.said;
+    Outcome o;
+    const size_t r = text.rfind("reached: ");
+    if (r != std::string::npos) {
+        o.reached = text.substr(r + 9, text.find(',', r) - r - 9);
+        text.erase(r, text.find('\n', r) - r + 1);
+    }
+    if (!q.failed) return o;
+    o.broken = text;
+    if (text.find("Failure") == std::string::npos) o.broken += "\n" + q.failures;
+    return o;
 }
 
 }  // namespace bc_prop

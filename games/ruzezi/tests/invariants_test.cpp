@@ -370,29 +370,6 @@ std::string play(const Script& s) {
     return broken;
 }
 
-struct Outcome {
-    std::string broken, reached;
-};
-// Runs `s` in a process of its own (the program's globals start afresh and
-// its folder is watched).
-Outcome run_script(const Script& s) {
-    const bc_scene::Quiet q = bc_scene::quiet_process([&] {
-        const std::string broken = play(s);
-        if (!broken.empty()) ADD_FAILURE() << broken;
-    });
-    std::string text = q.said;
-    Outcome o;
-    const size_t r = text.rfind("reached: ");
-    if (r != std::string::npos) {
-        o.reached = text.substr(r + 9, text.find(',', r) - r - 9);
-        text.erase(r, text.find('\n', r) - r + 1);
-    }
-    if (!q.failed) return o;
-    o.broken = text;
-    if (text.find("Failure") == std::string::npos) o.broken += "\n" + q.failures;
-    return o;
-}
-
 // --- The scripts' shapes --------------------------------------------------
 
 // Each level: some acts anywhere (keys together, R, the traps), then the way
@@ -437,7 +414,7 @@ rc::Gen<Script> gen_script() {
 TEST(RuzeziInvariants, EveryTickOfLongSeededPlayKeepsTheRules) {
     bc_prop::check(25, 40, [] {
         const Script s = *gen_script();
-        const Outcome o = run_script(s);
+        const bc_prop::Outcome o = bc_prop::play_quietly([&] { return play(s); });
         RC_TAG(o.reached);
         RC_ASSERT(o.broken == "");
     });
