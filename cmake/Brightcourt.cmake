@@ -47,8 +47,9 @@ endfunction()
 # bc_gtest(NAME <test> SOURCES ... [LIBS ...] [LABELS ...] [XVFB])
 # A GoogleTest binary registered as one CTest test. XVFB runs it on a
 # private X server (tests/harness/xvfb-run-private). Property tests link
-# rapidcheck and rapidcheck_gtest; their seed is fixed (RC_PARAMS), so every
-# run plays the same scripts and a failure replays.
+# rapidcheck and rapidcheck_gtest; their seed is fixed, so every run plays the
+# same scripts. RC_PARAMS given from outside goes after the fixed seed and so
+# wins: the replay line that a failure prints works through ctest too.
 function(bc_gtest)
   cmake_parse_arguments(T "XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -65,7 +66,8 @@ function(bc_gtest)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "BC_SHOTS=${BC_SHOTS};BC_COLLECTION=${BC_COLLECTION};ALSOFT_DRIVERS=null;RC_PARAMS=seed=20261215;${BC_SANITIZER_ENV}")
+    ENVIRONMENT "BC_SHOTS=${BC_SHOTS};BC_COLLECTION=${BC_COLLECTION};ALSOFT_DRIVERS=null;${BC_SANITIZER_ENV}"
+    ENVIRONMENT_MODIFICATION "RC_PARAMS=string_prepend:seed=20261215 ")
 endfunction()
 
 # bc_e2e(NAME <test> SCRIPT <file.py> [ARGS ...] [LABELS ...] [TIMEOUT s])
