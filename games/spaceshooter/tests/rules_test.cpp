@@ -3,12 +3,14 @@
 #include <allegro_headless.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <random>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "globals.h"
@@ -659,6 +661,149 @@ TEST_F(Corvahl, ShotReachesEachShipAtTwoPastItsRadius) {
             las.push_back(laser(x, y + c.rad + past, 0));
             handle_col();
             EXPECT_EQ(las.empty(), past == 2) << c.target << ", a shot " << c.rad + past << " away";
+        }
+    }
+}
+
+// Sounds of the collision pass, by name and volume.
+std::vector<std::string> heard;
+SAMPLE fake_col, fake_lashit;  // only their addresses are used
+
+struct HearCollisionSounds {
+    SAMPLE* const was_col = col;
+    SAMPLE* const was_lashit = lashit;
+    void (*const was_sfx)(SAMPLE*, int, int, int, int) = sfx;
+    HearCollisionSounds() {
+        heard.clear();
+        col = &fake_col;
+        lashit = &fake_lashit;
+        sfx = [](SAMPLE* s, int vol, int, int, int) {
+            heard.push_back(std::string(s == col ? "col " : s == lashit ? "lashit " : "other ") + std::to_string(vol));
+        };
+    }
+    ~HearCollisionSounds() {
+        col = was_col;
+        lashit = was_lashit;
+        sfx = was_sfx;
+    }
+};
+
+// A bot at world x = 0 bumps no player and no bot and takes no shot, and a
+// shot at x = 0 hits no bot; a player or a shot at x = 0 still meets the
+// players. Each scene is run with its marked object at x = 0 and, the same
+// otherwise, at x = 1, where everything in it takes part.
+TEST_F(Corvahl, BotsPassOverAnObjectAtXZeroWhilePlayersStillMeetIt) {
+    enum Kind { P1, P2, BOT1, BOT2, BOT3, SHOT };
+    const int X = INT_MIN;     // the marked object's x: 0, then 1
+    const int GONE = INT_MIN;  // a shot used up
+    struct Piece {
+        Kind kind;
+        int x, y, dir;
+        // when the scene takes part: health lost, the heal timer, and where
+        // it ends (a bounce is 7 steps back along its own heading)
+        int loss, htim, y_after;
+    };
+    struct Row {
+        const char* what;
+        int mode;
+        bool skipped_at_zero;
+        std::vector<Piece> pieces;
+        std::vector<std::string> sounds;  // when the scene takes part
+    } rows[] = {
+        {"players touch, player 1 marked", 2, false,
+         {{P1, X, 1000, 0, 3, 150, 1000}, {P2, 10, 1040, 0, 5, 150, 1096}}, {"col 215", "col 140"}},
+        {"players touch, player 2 marked", 2, false,
+         {{P1, 10, 1000, 0, 3, 150, 1000}, {P2, X, 1040, 0, 5, 150, 1096}}, {"col 215", "col 140"}},
+        {"a marked bot on player 1, alone", 1, true,
+         {{BOT2, X, 1000, 0, 5, 0, 1056}, {P1, 10, 970, 0, 3, 150, 970}}, {"col 140"}},
+        {"a marked bot on player 1, two players", 2, true,
+         {{BOT2, X, 1000, 0, 5, 0, 1056}, {P1, 10, 970, 0, 3, 150, 970}}, {"col 140"}},
+        {"a marked bot on player 2", 2, true,
+         {{BOT2, X, 1000, 0, 5, 0, 1056}, {P2, 10, 970, 0, 3, 150, 970}}, {"col 140"}},
+        {"a marked shot on player 1", 1, false,
+         {{SHOT, X, 1020, 0, 0, 0, GONE}, {P1, 10, 1000, 0, 3, 150, 1000}}, {"lashit 190"}},
+        {"a shot on player 1, marked", 1, false,
+         {{SHOT, 10, 1020, 0, 0, 0, GONE}, {P1, X, 1000, 0, 3, 150, 1000}}, {"lashit 190"}},
+        {"a marked shot on player 2", 2, false,
+         {{SHOT, X, 1020, 0, 0, 0, GONE}, {P2, 10, 1000, 0, 3, 150, 1000}}, {"lashit 190"}},
+        {"a shot on player 2, marked", 2, false,
+         {{SHOT, 10, 1020, 0, 0, 0, GONE}, {P2, X, 1000, 0, 3, 150, 1000}}, {"lashit 190"}},
+        {"two bots touch, the first marked", 1, true,
+         {{BOT1, X, 1000, 16, 5, 0, 944}, {BOT1, 10, 1018, 0, 5, 0, 1074}}, {"col 140", "col 140"}},
+        {"two bots touch, the second marked", 1, true,
+         {{BOT1, 10, 1000, 16, 5, 0, 944}, {BOT1, X, 1018, 0, 5, 0, 1074}}, {"col 140", "col 140"}},
+        {"a shot on a marked bot", 1, true,
+         {{BOT3, X, 1000, 0, 3, 150, 1000}, {SHOT, 10, 1020, 0, 0, 0, GONE}}, {"lashit 190"}},
+        {"a marked shot on a bot", 1, true,
+         {{BOT3, 10, 1000, 0, 3, 150, 1000}, {SHOT, X, 1020, 0, 0, 0, GONE}}, {"lashit 190"}},
+    };
+    HearCollisionSounds hear;
+    for (const Row& r : rows) {
+        for (int x : {0, 1}) {
+            const std::string name = std::string(r.what) + ", marked at x = " + std::to_string(x);
+            const bool takes_part = x == 1 || !r.skipped_at_zero;
+            mode = r.mode;
+            las.clear();
+            bots.clear();
+            botc = 0;
+            for (playership* p : {&p1, &p2}) {  // out of everyone's reach unless placed
+                *p = playership();
+                p->rad = 27;
+                p->health = 50;
+                p->x = p->y = p == &p1 ? -5000 : 5000;
+            }
+            for (const Piece& q : r.pieces) {
+                const int at = q.x == X ? x : q.x;
+                if (q.kind == SHOT) {
+                    las.push_back(laser(at, q.y, q.dir));
+                } else if (q.kind == P1 || q.kind == P2) {
+                    playership& p = q.kind == P1 ? p1 : p2;
+                    p.x = at;
+                    p.y = q.y;
+                    p.dir = q.dir;
+                } else {
+                    bots.push_back(make_bot(at, q.y, q.kind - BOT1 + 1));
+                    bots.back().dir = q.dir;
+                }
+            }
+            const playership p1_was = p1, p2_was = p2;
+            const std::vector<botship> bots_was = bots;
+            heard.clear();
+            handle_col();
+
+            std::vector<std::pair<int, int>> shots_left, shots_want;
+            for (const laser& l : las) shots_left.push_back({l.x, l.y});
+            size_t bot = 0;
+            for (const Piece& q : r.pieces) {
+                const int at = q.x == X ? x : q.x;
+                if (q.kind == SHOT) {
+                    if (!takes_part || q.y_after != GONE) shots_want.push_back({at, q.y});
+                    continue;
+                }
+                const bool is_bot = q.kind != P1 && q.kind != P2;
+                const ship& now = is_bot ? static_cast<const ship&>(bots[bot])
+                                         : q.kind == P1 ? static_cast<const ship&>(p1) : p2;
+                const ship& was = is_bot ? static_cast<const ship&>(bots_was[bot])
+                                         : q.kind == P1 ? static_cast<const ship&>(p1_was) : p2_was;
+                const std::string who = is_bot ? "bot " + std::to_string(bot) : q.kind == P1 ? "player 1" : "player 2";
+                bot += is_bot;
+                EXPECT_EQ(now.x, at) << name << ": " << who;
+                EXPECT_EQ(now.y, takes_part ? q.y_after : q.y) << name << ": " << who;
+                EXPECT_EQ(now.health, was.health - (takes_part ? q.loss : 0)) << name << ": " << who;
+                EXPECT_EQ(now.htim, takes_part ? q.htim : 0) << name << ": " << who;
+            }
+            EXPECT_EQ(shots_left, shots_want) << name;
+            EXPECT_EQ(heard, takes_part ? r.sounds : std::vector<std::string>{}) << name;
+            // a player left out of the scene is untouched
+            for (const playership* p : {&p1, &p2}) {
+                const Kind k = p == &p1 ? P1 : P2;
+                if (std::any_of(r.pieces.begin(), r.pieces.end(), [k](const Piece& q) { return q.kind == k; }))
+                    continue;
+                const playership& was = p == &p1 ? p1_was : p2_was;
+                EXPECT_EQ(std::make_tuple(p->x, p->y, p->health, p->htim),
+                          std::make_tuple(was.x, was.y, was.health, was.htim))
+                    << name << ": player " << (k == P1 ? 1 : 2) << ", out of the scene, changed";
+            }
         }
     }
 }
