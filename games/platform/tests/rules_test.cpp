@@ -2120,4 +2120,155 @@ TEST_F(Flow, TheWinnerPageAndTheCorruptSaveScreenAnswerEscAlone) {
         }
 }
 
+// Every line of the two files, as each way of writing them leaves it,
+// against what the line may hold: its characters, its length, its ending.
+TEST_F(Flow, EveryLineOfBothFilesAsEachWayOfWritingLeavesIt) {
+    enum Chars { CODE, NUMBER, LETTERS, LETTERS_AND_SPACES, TEXT };
+    struct Line {
+        Chars chars;
+        int len;            // LETTERS, LETTERS_AND_SPACES
+        const char* text;   // TEXT
+        bool newline = true;
+    };
+    const std::vector<Line> cfg = {{CODE, 4, ""}, {LETTERS, 29, ""}, {LETTERS, 29, ""}, {LETTERS, 32, ""}};
+    std::vector<Line> save(5, Line{NUMBER, 0, ""});
+    for (int len : {52, 54, 58, 56, 53, 55, 56, 57, 53, 52, 56, 57}) save.push_back({LETTERS_AND_SPACES, len, ""});
+    const std::vector<Line> notice = {{TEXT, 0, "The gamesave was corrupt!"},
+                                      {TEXT, 0, "Your data has been deleted!", false}};
+
+    auto fresh = [&] {
+        p = player{};
+        for (bot* b : bots) *b = bot{};
+        setup_bots();
+        w1c = botc = 0;
+        world = menu = drawmen = 1;
+        script = nullptr;
+        frames = 0;
+        lift_mouse();
+        release_all();
+    };
+    // The program from the menu until `until` holds at a wait, there left.
+    auto run_until = [&](std::function<void(int)> steps, std::function<bool(int)> until) {
+        script = [&, steps, until](int ms) {
+            steps(ms);
+            if (until(ms)) throw Stuck{};
+        };
+        try {
+            run();
+            ADD_FAILURE() << "the program ended";
+        } catch (Stuck&) {
+        }
+        script = nullptr;
+    };
+    auto switch_sound = [&](int before) {
+        mute = before;
+        hold_mouse(360, 420);
+        main_menu();
+        lift_mouse();
+    };
+    const struct Way {
+        const char* what;
+        const char* file;
+        const std::vector<Line>& lines;
+        std::function<void()> write;
+    } ways[] = {
+        {"the sound switch turned off", "Settings/Tobbin.cfg", cfg, [&] { switch_sound(1); }},
+        {"the sound switch turned on", "Settings/Tobbin.cfg", cfg, [&] { switch_sound(-1); }},
+        {"a game started from the menu", "Settings/Tobbin.cfg", cfg,
+         [&] {
+             sound(false);
+             run_until([&](int ms) { if (ms == 50) new_game(); }, [](int ms) { return ms == 2000; });
+         }},
+        {"the automatic save after a won world", "Settings/savegame.svg", save,
+         [&] {
+             run_until(
+                 [&](int ms) {
+                     if (ms == 50) new_game();
+                     if (ms == 2000) lift_mouse();
+                     if ((ms == 40 || ms == 80) && world == 1) {
+                         bots_away();
+                         put_hero(tobbin_test::FINISH[1][0], tobbin_test::FINISH[1][1]);
+                     }
+                 },
+                 [](int ms) { return ms == 2000 && world == 2; });
+         }},
+        {"save and quit from the pause", "Settings/savegame.svg", save,
+         [&] {
+             put_hero(29, 16);
+             press(KEY_ENTER);
+             press(KEY_2);
+             EXPECT_EQ(world1_init(), 5);
+         }},
+        {"save and quit from the retry screen", "Settings/savegame.svg", save,
+         [&] {
+             put_hero(45, 19);  // above the spikes of row 20
+             press(KEY_2);
+             EXPECT_EQ(world1_init(), 5);
+             EXPECT_EQ(w1c, 10);
+         }},
+        {"the corrupt-save notice", "Settings/savegame.svg", notice,
+         [&] {
+             world = 0;
+             press(KEY_ESC);
+             EXPECT_EQ(cgs(), 0);
+         }},
+    };
+    std::set<std::string> codes;
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        fresh();
+        fs::remove(w.file);
+        w.write();
+        ASSERT_TRUE(fs::exists(w.file)) << "not written";
+        const std::string text = tobbin_test::slurp(w.file);
+        if (w.lines.size() == cfg.size()) codes.insert(text.substr(0, text.find('\n')));
+        size_t at = 0;
+        [&] {
+            for (size_t i = 0; i < w.lines.size(); ++i) {
+                SCOPED_TRACE(::testing::Message() << "line " << i + 1);
+                const Line& l = w.lines[i];
+                const size_t end = text.find('\n', at);
+                std::string line;
+                if (l.newline) {
+                    ASSERT_NE(end, std::string::npos) << "no newline after it: \"" << text.substr(at) << "\"";
+                    line = text.substr(at, end - at);
+                    at = end + 1;
+                } else {
+                    EXPECT_EQ(end, std::string::npos) << "a newline after it";
+                    line = text.substr(at, end == std::string::npos ? end : end - at);
+                    at = text.size();
+                }
+                auto all = [&](const char* set) { return line.find_first_not_of(set) == std::string::npos; };
+                const char* lower = "abcdefghijklmnopqrstuvwxyz";
+                switch (l.chars) {
+                case CODE:
+                    EXPECT_TRUE(line.size() == 4 && all("0123456789") && line[0] != '0') << "\"" << line << "\"";
+                    break;
+                case NUMBER: {
+                    const std::string digits = line.substr(!line.empty() && line[0] == '-');
+                    EXPECT_TRUE(!digits.empty() && all("-0123456789") &&
+                                digits.find('-') == std::string::npos && (digits == "0" || digits[0] != '0') &&
+                                std::stoll(line) == int32_t(std::stoll(line)))
+                        << "\"" << line << "\"";
+                    break;
+                }
+                case LETTERS:
+                    EXPECT_EQ(int(line.size()), l.len) << "\"" << line << "\"";
+                    EXPECT_TRUE(all(lower)) << "\"" << line << "\"";
+                    break;
+                case LETTERS_AND_SPACES:
+                    EXPECT_EQ(int(line.size()), l.len) << "\"" << line << "\"";
+                    EXPECT_TRUE(all((std::string(lower) + " ").c_str())) << "\"" << line << "\"";
+                    break;
+                case TEXT:
+                    EXPECT_EQ(line, l.text);
+                    break;
+                }
+            }
+            EXPECT_EQ(text.substr(at), "") << "more after the last line";
+        }();
+    }
+    EXPECT_EQ(codes.size(), 2u) << "the sound on and off codes are alike";
+}
+
 }  // namespace
