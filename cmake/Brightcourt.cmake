@@ -88,8 +88,8 @@ endfunction()
 # A scene test binary (tests/harness/scene.h): the game runs headless from its
 # own start-up with the collection's pictures and sounds, compared with the
 # references in REFS. Every sound call is logged by the harness; DEVICES also
-# takes (and logs) the program's device opening, and takes rest, readkey,
-# timers and time().
+# takes (and logs) the program's device opening and its message box, and
+# takes rest, readkey, timers and time().
 function(bc_scene_test)
   cmake_parse_arguments(S "DEVICES" "NAME;GAME;REFS" "SOURCES;LIBS;ASSETS" ${ARGN})
   set(h "${PROJECT_SOURCE_DIR}/tests/harness")
@@ -100,7 +100,7 @@ function(bc_scene_test)
     list(APPEND wrap _install_allegro_version_check set_color_depth set_gfx_mode allegro_exit
          install_keyboard remove_keyboard install_mouse remove_mouse show_mouse scare_mouse unscare_mouse
          install_timer remove_timer install_sound remove_sound poll_keyboard poll_mouse
-         clear_keybuf rest readkey keypressed install_int_ex install_int remove_int time)
+         clear_keybuf rest readkey keypressed install_int_ex install_int remove_int time allegro_message)
   endif()
   bc_gtest(NAME ${S_NAME} SOURCES ${srcs} LIBS bc_allegro_headless PNG::PNG ${S_LIBS}
            LABELS "${S_GAME};scene" TIMEOUT 120)

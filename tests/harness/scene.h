@@ -88,8 +88,13 @@ void check_log(const std::string& scene);
 // harness ends Allegro at exit); show_mouse does nothing; time() returns
 // kFixedTime, so srand(time(0)) always seeds alike. rest, readkey and
 // keypressed go to the hooks below; install_int and install_int_ex only
-// record their callbacks, which fire_timers runs.
+// record their callbacks, which fire_timers runs. allegro_message shows no
+// box: its text goes into the log ("allegro_message <text>").
 constexpr long kFixedTime = 1000000;
+// A device the scene cannot open: "install_keyboard", "install_sound" or
+// "set_gfx_mode" then fails (logged with " fails"; `screen` stays as it
+// was). Empty, the default: every device opens.
+extern std::string failing_device;
 struct Stop {};  // thrown by a hook to end the program's run at a chosen point
 extern std::function<void(unsigned ms)> on_rest;  // default: returns at once
 extern std::function<int()> on_readkey;           // default: fails the test and throws Stop

@@ -2,6 +2,8 @@
 // the linker's --wrap sends these calls here instead of to Allegro's drivers.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <ctime>
 #include <map>
 
@@ -38,6 +40,7 @@ std::string driver(const char* kind, int d) {
 std::function<void(unsigned)> on_rest;
 std::function<int()> on_readkey;
 std::function<int()> on_keypressed;
+std::string failing_device;
 
 namespace {
 struct Timer {
@@ -53,6 +56,13 @@ bool g_quiet = false;  // the harness's own calls are not the program's
 
 void note(const std::string& line) {
     if (!g_quiet) log_note(line);
+}
+
+// Logs a device call; true when the scene makes that device fail.
+bool opens(const std::string& call, const std::string& args = "") {
+    const bool fails = call == failing_device;
+    note(call + args + (fails ? " fails" : ""));
+    return !fails;
 }
 }  // namespace
 
@@ -86,8 +96,10 @@ int __wrap__install_allegro_version_check(int, int* errno_ptr, int (*atexit_ptr)
 // Every game asks for a 640 x 480 screen in 32-bit colour; the memory
 // screen would hide any other request.
 int __wrap_set_gfx_mode(int card, int w, int h, int vw, int vh) {
-    bc_scene::note("set_gfx_mode " + bc_scene::gfx_card(card) + " " + std::to_string(w) + "x" + std::to_string(h) +
-                       " virtual " + std::to_string(vw) + "x" + std::to_string(vh));
+    if (!bc_scene::opens("set_gfx_mode", " " + bc_scene::gfx_card(card) + " " + std::to_string(w) + "x" +
+                                             std::to_string(h) + " virtual " + std::to_string(vw) + "x" +
+                                             std::to_string(vh)))
+        return -1;
     if (card == GFX_TEXT) return 0;
     if (w != 640 || h != 480) ADD_FAILURE() << "set_gfx_mode asks for " << w << "x" << h << ", not 640x480";
     if (get_color_depth() != 32) ADD_FAILURE() << "set_gfx_mode in colour depth " << get_color_depth() << ", not 32";
@@ -109,10 +121,7 @@ void __wrap_set_color_depth(int depth) {
 // Every device call goes into the log: a device never opened, opened
 // another way, or a pointer left shown, shows there.
 void __wrap_allegro_exit() { bc_scene::note("allegro_exit"); }
-int __wrap_install_keyboard() {
-    bc_scene::note("install_keyboard");
-    return 0;
-}
+int __wrap_install_keyboard() { return bc_scene::opens("install_keyboard") ? 0 : -1; }
 void __wrap_remove_keyboard() { bc_scene::note("remove_keyboard"); }
 int __wrap_install_mouse() {
     bc_scene::note("install_mouse");
@@ -130,9 +139,11 @@ int __wrap_install_timer() {
 }
 void __wrap_remove_timer() { bc_scene::note("remove_timer"); }
 int __wrap_install_sound(int digi, int midi, const char* cfg) {
-    bc_scene::note("install_sound " + bc_scene::driver("DIGI", digi) + " " + bc_scene::driver("MIDI", midi) + " " +
-                       (cfg ? std::string("\"") + cfg + "\"" : std::string("NULL")));
-    return 0;
+    return bc_scene::opens("install_sound", " " + bc_scene::driver("DIGI", digi) + " " +
+                                                bc_scene::driver("MIDI", midi) + " " +
+                                                (cfg ? std::string("\"") + cfg + "\"" : std::string("NULL")))
+               ? 0
+               : -1;
 }
 void __wrap_remove_sound() { bc_scene::note("remove_sound"); }
 int __wrap_poll_keyboard() {
@@ -144,6 +155,16 @@ int __wrap_poll_mouse() {
     return 0;
 }
 void __wrap_clear_keybuf() { bc_scene::note("clear_keybuf"); }
+
+// The message box: its text, as the program formats it, into the log.
+void __wrap_allegro_message(const char* fmt, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    bc_scene::note(std::string("allegro_message ") + text);
+}
 
 void __wrap_rest(unsigned ms) {
     if (bc_scene::on_rest) bc_scene::on_rest(ms);

@@ -153,6 +153,43 @@ TEST(Scene, StartUpSoundsAndClock) {
     });
 }
 
+// A device the scene makes fail fails alone, and the message box's text,
+// formatted, goes into the log.
+TEST(Scene, ADeviceMadeToFailAndTheMessageBox) {
+    const struct {
+        const char* device;
+        std::string logged;
+    } devices[] = {
+        {"install_keyboard", "@0 install_keyboard"},
+        {"install_sound", "@0 install_sound DIGI_AUTODETECT MIDI_NONE NULL"},
+        {"set_gfx_mode", "@0 set_gfx_mode GFX_AUTODETECT 640x480 virtual 0x0"},
+    };
+    for (size_t k = 0; k < std::size(devices); ++k) {
+        SCOPED_TRACE(devices[k].device);
+        bc_scene::fresh_process([&] {
+            bc_scene::failing_device = devices[k].device;
+            ASSERT_EQ(allegro_init(), 0);
+            set_color_depth(32);
+            BITMAP* const before = screen;
+            bc_scene::log_clear();
+            const bool opened[] = {install_keyboard() == 0,
+                                   install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0,
+                                   set_gfx_mode(GFX_AUTODETECT, 640, 480, 0, 0) == 0};
+            std::vector<std::string> want;
+            for (size_t i = 0; i < std::size(devices); ++i) {
+                EXPECT_EQ(opened[i], i != k) << devices[i].device;
+                want.push_back(devices[i].logged + (i == k ? " fails" : ""));
+            }
+            if (k == 2) {
+                EXPECT_EQ(screen, before) << "a screen made by a failed set_gfx_mode";
+            }
+            allegro_message("ERROR: %05d", 435);
+            want.push_back("@0 allegro_message ERROR: 00435");
+            EXPECT_EQ(bc_scene::log(), want);
+        });
+    }
+}
+
 // A scene fails when the program adds, changes or removes a file in its
 // folder, but for the files it is allowed to write.
 TEST(Scene, AFileWrittenIntoTheGameFolderFailsTheScene) {

@@ -872,6 +872,168 @@ TEST_F(Camera, TheFinishPictureCoversItsBlock) {
         for (int vr = 6; vr < 8; ++vr) EXPECT_EQ(painted(vc, vr), 5);
 }
 
+// Where a whole frame draws the hero, the fireball and each bot, with each
+// just inside, on and just outside each side of the 17 x 13 window: in the
+// middle of world 1, and in its top-left corner, where map column 1 is drawn
+// over column 0 and row 1 over row 0. The buffer is made large enough to
+// show where a thing outside the window goes: a bot to view cell (30, 30),
+// pixel (1200, 1200); the fireball to (-1, -1), on no bitmap at all. Each
+// thing is first drawn inside the window, so that a view cell left over from
+// the frame before shows.
+TEST_F(Camera, EverythingThatMovesAtEachSideOfTheWindow) {
+    const int OFF = -1000;  // outside the window
+    struct Spot {
+        const char* where;
+        int hx, hy;  // the hero's cell
+        int x, y;    // the thing's cell
+        int px, py;  // where its picture's corner goes, or OFF
+    };
+    // The hero is always at the middle of his window; only the map's edges
+    // move his picture: x 280 while map column 0 is inside the window.
+    const Spot hero_spots[] = {
+        {"map column 0 just inside the left side", 7, 12, 7, 12, 280, 240},
+        {"map column 0 on the left side", 8, 12, 8, 12, 320, 240},
+        {"map column 0 just outside the left side", 9, 12, 9, 12, 320, 240},
+        {"map row 0 just inside the top", 30, 5, 30, 5, 320, 240},
+        {"map row 0 on the top", 30, 6, 30, 6, 320, 240},
+        {"map row 0 just outside the top", 30, 7, 30, 7, 320, 240},
+        {"map column 79 just inside the right side", 72, 12, 72, 12, 320, 240},
+        {"map column 79 on the right side", 71, 12, 71, 12, 320, 240},
+        {"map column 79 just outside the right side", 70, 12, 70, 12, 320, 240},
+        {"map row 23 just inside the bottom", 30, 18, 30, 18, 320, 240},
+        {"map row 23 on the bottom", 30, 17, 30, 17, 320, 240},
+        {"map row 23 just outside the bottom", 30, 16, 30, 16, 320, 240},
+    };
+    const Spot spots[] = {
+        // The hero at (30, 12): the window holds columns 22..38 and rows 6..18.
+        {"middle, left side, inside", 30, 12, 23, 12, 40, 240},
+        {"middle, left side, on", 30, 12, 22, 12, 0, 240},
+        {"middle, left side, outside", 30, 12, 21, 12, OFF, OFF},
+        {"middle, right side, inside", 30, 12, 37, 12, 600, 240},
+        {"middle, right side, on (off the screen)", 30, 12, 38, 12, 640, 240},
+        {"middle, right side, outside", 30, 12, 39, 12, OFF, OFF},
+        {"middle, top, inside", 30, 12, 30, 7, 320, 40},
+        {"middle, top, on", 30, 12, 30, 6, 320, 0},
+        {"middle, top, outside", 30, 12, 30, 5, OFF, OFF},
+        {"middle, bottom, inside", 30, 12, 30, 17, 320, 440},
+        {"middle, bottom, on (off the screen)", 30, 12, 30, 18, 320, 480},
+        {"middle, bottom, outside", 30, 12, 30, 19, OFF, OFF},
+        // The hero at (1, 3): columns -7..9 and rows -3..9, one view column
+        // and row fewer, so the window's right and bottom sides are on screen.
+        {"corner, left side, inside", 1, 3, -6, 3, 40, 200},
+        {"corner, left side, on", 1, 3, -7, 3, 0, 200},
+        {"corner, left side, outside", 1, 3, -8, 3, OFF, OFF},
+        {"corner, right side, inside", 1, 3, 8, 3, 560, 200},
+        {"corner, right side, on", 1, 3, 9, 3, 600, 200},
+        {"corner, right side, outside", 1, 3, 10, 3, OFF, OFF},
+        {"corner, top, inside", 1, 3, 4, -2, 400, 40},
+        {"corner, top, on", 1, 3, 4, -3, 400, 0},
+        {"corner, top, outside", 1, 3, 4, -4, OFF, OFF},
+        {"corner, bottom, inside", 1, 3, 4, 8, 400, 400},
+        {"corner, bottom, on", 1, 3, 4, 9, 400, 440},
+        {"corner, bottom, outside", 1, 3, 4, 10, OFF, OFF},
+        {"corner, map column 0", 1, 3, 0, 5, 280, 280},
+        {"corner, map column 1, on column 0's cell", 1, 3, 1, 5, 280, 280},
+        {"corner, map row 0", 1, 3, 4, 0, 400, 120},
+        {"corner, map row 1, on row 0's cell", 1, 3, 4, 1, 400, 120},
+    };
+
+    const world_def& d = world1_def();
+    destroy_bitmap(buffer);
+    buffer = create_bitmap(1240, 1240);
+    // One colour a picture; a bot's second picture covers its first.
+    struct Pic {
+        BITMAP** pic;
+        int r, g, b;
+    } const pics[] = {{&tob1, 255, 128, 0}, {&gm1, 0, 0, 128},   {&gm2, 0, 128, 128},
+                      {&tt2, 128, 0, 128},  {&tt1, 128, 128, 0}, {&fballi, 255, 80, 160}};
+    for (const Pic& c : pics) *c.pic = solid(40, 40, c.r, c.g, c.b);
+    auto colour = [&](BITMAP* pic) { return getpixel(pic, 0, 0); };
+    auto count = [](BITMAP* bmp, int c, int x0, int y0) {
+        int n = 0;
+        for (int y = y0; y < y0 + 40; ++y)
+            for (int x = x0; x < x0 + 40; ++x) n += getpixel(bmp, x, y) == c;
+        return n;
+    };
+    // The cells whose middle shows colour c: a 40 x 40 picture anywhere on a
+    // bitmap covers exactly one such middle.
+    auto middles = [](BITMAP* bmp, int c) {
+        int n = 0;
+        for (int y = 20; y < bmp->h; y += 40)
+            for (int x = 20; x < bmp->w; x += 40) n += getpixel(bmp, x, y) == c;
+        return n;
+    };
+    // The picture covers exactly the cell at (px, py) of the buffer and
+    // nothing else, and the screen shows it there when it is on the screen.
+    auto drawn_at = [&](BITMAP* pic, int px, int py) {
+        const int c = colour(pic);
+        const bool on_screen = px != OFF && px < 640 && py < 480;
+        EXPECT_EQ(middles(buffer, c), px == OFF ? 0 : 1) << "drawn elsewhere, or nowhere";
+        EXPECT_EQ(middles(screen, c), on_screen ? 1 : 0) << "on the screen";
+        if (px != OFF) {
+            EXPECT_EQ(count(buffer, c, px, py), 1600) << "not whole at " << px << "," << py;
+        }
+        if (on_screen) {
+            EXPECT_EQ(count(screen, c, px, py), 1600) << "not whole on the screen";
+        }
+    };
+    auto frame = [&] {
+        clear_to_color(buffer, makecol(0, 0, 0));
+        clear_to_color(screen, makecol(0, 0, 0));
+        draw_screen(d);
+    };
+
+    for (const Spot& s : hero_spots) {
+        SCOPED_TRACE(::testing::Message() << "hero, " << s.where);
+        reset_state();
+        for (bot* b : bots) b->dead = 1;
+        p.x = s.hx;
+        p.y = s.hy;
+        frame();
+        drawn_at(tob1, s.px, s.py);
+    }
+
+    bot* const things[] = {nullptr, &g1, &g2, &g3, &t1, &t2};  // nullptr: the fireball
+    const char* const names[] = {"fireball", "g1", "g2", "g3", "t1", "t2"};
+    for (int k = 0; k < 6; ++k)
+        for (const Spot& s : spots) {
+            SCOPED_TRACE(::testing::Message() << names[k] << ", " << s.where);
+            reset_state();
+            for (bot* b : bots) b->dead = 1;
+            p.x = s.hx;
+            p.y = s.hy;
+            bot* b = things[k];
+            // Drawn beside the hero first, then at the spot.
+            for (int at_spot : {0, 1}) {
+                const int x = at_spot ? s.x : s.hx + 1, y = at_spot ? s.y : s.hy;
+                if (b) {
+                    b->dead = 0;
+                    b->x = x;
+                    b->y = y;
+                } else {
+                    bul.shot = 1;
+                    bul.x = x;
+                    bul.y = y;
+                }
+                frame();
+            }
+            if (b) {
+                const bool kind2 = b == &t1 || b == &t2;
+                const int px = s.px == OFF ? 1200 : s.px, py = s.py == OFF ? 1200 : s.py;
+                EXPECT_EQ(std::make_pair(b->dx, b->dy),
+                          s.px == OFF ? std::make_pair(30, 30) : std::make_pair(px / 40, py / 40));
+                drawn_at(kind2 ? tt1 : gm2, px, py);
+                drawn_at(kind2 ? tt2 : gm1, OFF, OFF);  // covered by the second picture
+                drawn_at(fballi, OFF, OFF);
+            } else {
+                EXPECT_EQ(std::make_pair(bul.dx, bul.dy),
+                          s.px == OFF ? std::make_pair(-1, -1) : std::make_pair(s.px / 40, s.py / 40));
+                drawn_at(fballi, s.px, s.py);
+                for (BITMAP* bp : {gm1, gm2, tt1, tt2}) drawn_at(bp, OFF, OFF);
+            }
+        }
+}
+
 // ---- files ----
 
 class Files : public Tobbin {
@@ -1956,6 +2118,157 @@ TEST_F(Flow, TheWinnerPageAndTheCorruptSaveScreenAnswerEscAlone) {
             release_all();
             EXPECT_EQ(polls, 5) << "left before Esc, or not on it";
         }
+}
+
+// Every line of the two files, as each way of writing them leaves it,
+// against what the line may hold: its characters, its length, its ending.
+TEST_F(Flow, EveryLineOfBothFilesAsEachWayOfWritingLeavesIt) {
+    enum Chars { CODE, NUMBER, LETTERS, LETTERS_AND_SPACES, TEXT };
+    struct Line {
+        Chars chars;
+        int len;            // LETTERS, LETTERS_AND_SPACES
+        const char* text;   // TEXT
+        bool newline = true;
+    };
+    const std::vector<Line> cfg = {{CODE, 4, ""}, {LETTERS, 29, ""}, {LETTERS, 29, ""}, {LETTERS, 32, ""}};
+    std::vector<Line> save(5, Line{NUMBER, 0, ""});
+    for (int len : {52, 54, 58, 56, 53, 55, 56, 57, 53, 52, 56, 57}) save.push_back({LETTERS_AND_SPACES, len, ""});
+    const std::vector<Line> notice = {{TEXT, 0, "The gamesave was corrupt!"},
+                                      {TEXT, 0, "Your data has been deleted!", false}};
+
+    auto fresh = [&] {
+        p = player{};
+        for (bot* b : bots) *b = bot{};
+        setup_bots();
+        w1c = botc = 0;
+        world = menu = drawmen = 1;
+        script = nullptr;
+        frames = 0;
+        lift_mouse();
+        release_all();
+    };
+    // The program from the menu until `until` holds at a wait, there left.
+    auto run_until = [&](std::function<void(int)> steps, std::function<bool(int)> until) {
+        script = [&, steps, until](int ms) {
+            steps(ms);
+            if (until(ms)) throw Stuck{};
+        };
+        try {
+            run();
+            ADD_FAILURE() << "the program ended";
+        } catch (Stuck&) {
+        }
+        script = nullptr;
+    };
+    auto switch_sound = [&](int before) {
+        mute = before;
+        hold_mouse(360, 420);
+        main_menu();
+        lift_mouse();
+    };
+    const struct Way {
+        const char* what;
+        const char* file;
+        const std::vector<Line>& lines;
+        std::function<void()> write;
+    } ways[] = {
+        {"the sound switch turned off", "Settings/Tobbin.cfg", cfg, [&] { switch_sound(1); }},
+        {"the sound switch turned on", "Settings/Tobbin.cfg", cfg, [&] { switch_sound(-1); }},
+        {"a game started from the menu", "Settings/Tobbin.cfg", cfg,
+         [&] {
+             sound(false);
+             run_until([&](int ms) { if (ms == 50) new_game(); }, [](int ms) { return ms == 2000; });
+         }},
+        {"the automatic save after a won world", "Settings/savegame.svg", save,
+         [&] {
+             run_until(
+                 [&](int ms) {
+                     if (ms == 50) new_game();
+                     if (ms == 2000) lift_mouse();
+                     if ((ms == 40 || ms == 80) && world == 1) {
+                         bots_away();
+                         put_hero(tobbin_test::FINISH[1][0], tobbin_test::FINISH[1][1]);
+                     }
+                 },
+                 [](int ms) { return ms == 2000 && world == 2; });
+         }},
+        {"save and quit from the pause", "Settings/savegame.svg", save,
+         [&] {
+             put_hero(29, 16);
+             press(KEY_ENTER);
+             press(KEY_2);
+             EXPECT_EQ(world1_init(), 5);
+         }},
+        {"save and quit from the retry screen", "Settings/savegame.svg", save,
+         [&] {
+             put_hero(45, 19);  // above the spikes of row 20
+             press(KEY_2);
+             EXPECT_EQ(world1_init(), 5);
+             EXPECT_EQ(w1c, 10);
+         }},
+        {"the corrupt-save notice", "Settings/savegame.svg", notice,
+         [&] {
+             world = 0;
+             press(KEY_ESC);
+             EXPECT_EQ(cgs(), 0);
+         }},
+    };
+    std::set<std::string> codes;
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        fresh();
+        fs::remove(w.file);
+        w.write();
+        ASSERT_TRUE(fs::exists(w.file)) << "not written";
+        const std::string text = tobbin_test::slurp(w.file);
+        if (w.lines.size() == cfg.size()) codes.insert(text.substr(0, text.find('\n')));
+        size_t at = 0;
+        [&] {
+            for (size_t i = 0; i < w.lines.size(); ++i) {
+                SCOPED_TRACE(::testing::Message() << "line " << i + 1);
+                const Line& l = w.lines[i];
+                const size_t end = text.find('\n', at);
+                std::string line;
+                if (l.newline) {
+                    ASSERT_NE(end, std::string::npos) << "no newline after it: \"" << text.substr(at) << "\"";
+                    line = text.substr(at, end - at);
+                    at = end + 1;
+                } else {
+                    EXPECT_EQ(end, std::string::npos) << "a newline after it";
+                    line = text.substr(at, end == std::string::npos ? end : end - at);
+                    at = text.size();
+                }
+                auto all = [&](const char* set) { return line.find_first_not_of(set) == std::string::npos; };
+                const char* lower = "abcdefghijklmnopqrstuvwxyz";
+                switch (l.chars) {
+                case CODE:
+                    EXPECT_TRUE(line.size() == 4 && all("0123456789") && line[0] != '0') << "\"" << line << "\"";
+                    break;
+                case NUMBER: {
+                    const std::string digits = line.substr(!line.empty() && line[0] == '-');
+                    EXPECT_TRUE(!digits.empty() && all("-0123456789") &&
+                                digits.find('-') == std::string::npos && (digits == "0" || digits[0] != '0') &&
+                                std::stoll(line) == int32_t(std::stoll(line)))
+                        << "\"" << line << "\"";
+                    break;
+                }
+                case LETTERS:
+                    EXPECT_EQ(int(line.size()), l.len) << "\"" << line << "\"";
+                    EXPECT_TRUE(all(lower)) << "\"" << line << "\"";
+                    break;
+                case LETTERS_AND_SPACES:
+                    EXPECT_EQ(int(line.size()), l.len) << "\"" << line << "\"";
+                    EXPECT_TRUE(all((std::string(lower) + " ").c_str())) << "\"" << line << "\"";
+                    break;
+                case TEXT:
+                    EXPECT_EQ(line, l.text);
+                    break;
+                }
+            }
+            EXPECT_EQ(text.substr(at), "") << "more after the last line";
+        }();
+    }
+    EXPECT_EQ(codes.size(), 2u) << "the sound on and off codes are alike";
 }
 
 }  // namespace

@@ -425,6 +425,54 @@ TEST(TobbinStartUp, LoadsEachFileIntoItsGlobalAndLoopsTheTunes) {
     }
 }
 
+// Each device that cannot be opened: its code in the message box, and the
+// program ends there, with 1, since it did not run: no device call after
+// it, no menu, no sound, nothing written in its folder.
+TEST(TobbinStartUp, EachDeviceThatCannotBeOpenedEndsTheProgramWithItsCode) {
+    const std::vector<std::string> opening = {"allegro_init", "install_timer", "install_keyboard", "install_mouse",
+                                              "install_sound DIGI_AUTODETECT MIDI_AUTODETECT NULL",
+                                              "set_color_depth 32", "set_gfx_mode GFX_AUTODETECT 640x480 virtual 0x0"};
+    const struct {
+        const char* device;
+        size_t call;  // its place in the opening
+        const char* message;
+    } cases[] = {
+        {"install_keyboard", 2, "ERROR: 09374"},
+        {"install_sound", 4, "ERROR: 05843"},
+        {"set_gfx_mode", 6, "ERROR: 00435"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        Scene s{"startup_failure", {}, {}, 0};
+        GameFolder folder(s);
+        ASSERT_FALSE(folder.dir.empty());
+        bc_scene::fresh_process([&] {
+            ASSERT_EQ(chdir(folder.dir.c_str()), 0);
+            bc_scene::watch_folder({});
+            bc_scene::failing_device = c.device;
+            long waits = 0;
+            bc_scene::on_rest = [&](unsigned) {
+                if (++waits == 1) ADD_FAILURE() << "the program went on after the failure";
+                throw bc_scene::Stop{};
+            };
+            bc_scene::log_clear();
+            int rc = -1;
+            try {
+                rc = tobbin_main();
+            } catch (const bc_scene::Stop&) {
+            }
+            EXPECT_EQ(rc, 1);
+            std::vector<std::string> want(opening.begin(), opening.begin() + c.call + 1);
+            want.back() += " fails";
+            want.push_back(std::string("allegro_message ") + c.message);
+            std::vector<std::string> heard;
+            for (const std::string& l : bc_scene::log()) heard.push_back(l.substr(l.find(' ') + 1));
+            EXPECT_EQ(heard, want);
+            EXPECT_EQ(screen, nullptr) << "a screen was made";
+        });
+    }
+}
+
 // ---- each world whole ----
 
 // Every cell of a world as its own painter draws it in the camera's window,
