@@ -15,6 +15,13 @@
 #include "Process.h"
 
 #ifdef BC_LAUNCHER_TEST_MAIN
+// A test watches the buttons' updates and their end.
+#include "tests/menu_button.h"
+#else
+using MenuButton = ClickButton;
+#endif
+
+#ifdef BC_LAUNCHER_TEST_MAIN
 // The program's own start-up, run by a test with seams of its own.
 int LauncherMain(const MenuSeams& seams) {
 #else
@@ -33,7 +40,7 @@ int main() {
     GuiDivider divider(&gui, 0, 0, GuiElement::Absolute);
     std::string choice = "none";
     // Built in table order below, destroyed in reverse.
-    std::optional<ClickButton> buttons[LaunchCount];
+    std::optional<MenuButton> buttons[LaunchCount];
 
     gui.SetEventStack(&events);
     gui.SetMusic("Resources/Audio/music.wav");

@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 BC_PACKAGES="cmake ninja-build g++ pkg-config liballegro4-dev libsfml-dev libfreetype-dev
-zlib1g-dev libpng-dev fonts-dejavu-core libgtest-dev librapidcheck-dev python3"
+zlib1g-dev libpng-dev libxfixes-dev fonts-dejavu-core libgtest-dev librapidcheck-dev python3"
 BC_TEST_PACKAGES="xvfb xauth xdotool x11-utils"
 
 bc_install() {

@@ -1,19 +1,29 @@
-// The launcher's own start-up, run through its main: the first menu it
-// shows is looked at whole, as the screen shows it, and again once a game
-// has come back. What the menu must be (window, background, each button's
-// place and picture) is written here, apart from the program's own table,
-// so that a wrong number there shows.
+// The launcher's own start-up and shutdown, run through its main: the first
+// menu it shows is looked at whole, as the screen shows it, and again once a
+// game has come back. What the menu must be (window, background, each
+// button's place and picture) is written here, apart from the program's own
+// table, so that a wrong number there shows. The close box's end is read
+// from standard output and from the buttons' last moments.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics.hpp>
 
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "Launch.h"
+#include "menu_button.h"
 #include "menu_rig.h"
 #include "window_helpers.h"
 
@@ -378,4 +388,167 @@ TEST(Startup, TheMenuAsMainShowsItAndAsItComesBackAfterAGame) {
             << count << " pixels differ from the first frame"
             << keepMismatch("menu-after-game", looks[1].picture, looks[0].picture, differs);
     }
+}
+
+namespace {
+
+// Standard output sent to a file of its own until restored; what has been
+// written so far can be read at any moment.
+class StdoutToFile {
+public:
+    StdoutToFile() {
+        char name[] = "/tmp/bc-stdout-XXXXXX";
+        const int fd = mkstemp(name);
+        path = name;
+        flush();
+        saved = dup(1);
+        dup2(fd, 1);
+        close(fd);
+    }
+    ~StdoutToFile() { restore(); }
+    std::string text() const {
+        flush();
+        std::ifstream in(path);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    // Standard output back where it was (a test's failures show again);
+    // returns all that was written meanwhile.
+    std::string restore() {
+        if (saved < 0)
+            return "";
+        const std::string all = text();
+        dup2(saved, 1);
+        close(saved);
+        saved = -1;
+        unlink(path.c_str());
+        return all;
+    }
+
+private:
+    static void flush() {
+        std::cout.flush();
+        std::fflush(stdout);
+    }
+    std::string path;
+    int saved = -1;
+};
+
+// Standard output at the menu's end: the GUI disabled before the widgets go,
+// then the container's element store, the GUI's destructor around its own
+// Disable, its texture store and its container store. "@" stands for the
+// store's address.
+const char* const kShutdownLines[] = {
+    "Gui.Disable()",
+    "~ResourceManager()", "Type: P10GuiElement", "Clearing resources from: @", "Return",
+    "Gui::~Gui()", "Gui.Disable()", "return",
+    "~ResourceManager()", "Type: N2sf7TextureE", "Clearing resources from: @", "Return",
+    "~ResourceManager()", "Type: P10GuiDivider", "Clearing resources from: @", "Return",
+};
+
+// The update threads that have updated a button, and those of them that have
+// ended: a mark made on the thread at its first update goes when the thread
+// ends, before a join of it returns.
+std::atomic<int> updateThreads{0}, updateThreadsEnded{0};
+struct UpdateThreadMark {
+    UpdateThreadMark() { ++updateThreads; }
+    ~UpdateThreadMark() { ++updateThreadsEnded; }
+};
+
+}  // namespace
+
+// The close box ends the program after the frame it came in: the update
+// thread is stopped and joined before the first button is destroyed, and
+// standard output holds the shutdown lines, each whole and in order, and
+// nothing else.
+TEST(Shutdown, TheCloseBoxStopsTheUpdateThreadFirstAndTheStoresSayTheirLines) {
+    tk_test::Watchdog watchdog(120, "the launcher's main did not end after the close box");
+    constexpr int kCloseFrame = 3;
+    struct {
+        bool seen = false, windowOpen = true;
+        int updateThreads = 0, ended = 0;
+        std::string printed;  // standard output so far
+        const void *textures = nullptr, *dividers = nullptr;
+        const GuiDivider* divider = nullptr;
+    } first;  // at the first button's destruction
+    int frames = 0, framesAfterClose = 0;
+    bool closeSent = false;
+
+    StdoutToFile out;
+    MenuButton::updating = [](MenuButton&) {
+        thread_local UpdateThreadMark mark;
+        (void)mark;
+    };
+    MenuButton::destroying = [&](MenuButton& button) {
+        if (first.seen)
+            return;
+        first.seen = true;
+        first.updateThreads = updateThreads;
+        first.ended = updateThreadsEnded;
+        first.printed = out.text();
+        GUI* gui = button.owner();
+        first.windowOpen = gui->window->isOpen();
+        first.textures = &gui->textures;
+        first.dividers = &gui->dividers;
+        first.divider = gui->GetGuiDivider("main");
+    };
+    MenuSeams seams;
+    seams.step = [&](MenuStep step) {
+        if (step != MenuStep::Frame)
+            return;
+        if (closeSent) {
+            ++framesAfterClose;
+            return;
+        }
+        if (++frames < kCloseFrame)
+            return;
+        EXPECT_TRUE(tk_test::waitFor([] { return updateThreads > 0; })) << "no update pass reached the buttons";
+        const Look look = lookAtScreen(false);
+        ASSERT_NE(look.window, 0u) << "no window on the screen";
+        launch_test::sendCloseRequest(look.window);
+        closeSent = true;
+    };
+    const int result = LauncherMain(seams);
+    MenuButton::updating = nullptr;
+    MenuButton::destroying = nullptr;
+    const std::string printed = out.restore();
+
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(closeSent);
+    // The frame that takes the close in may still draw, into the closed window.
+    EXPECT_LE(framesAfterClose, 1) << "frames after the one the close request came in";
+    ASSERT_TRUE(first.seen) << "no button was destroyed";
+    EXPECT_FALSE(first.windowOpen) << "the window was open when the first button went";
+    EXPECT_EQ(first.printed, "Gui.Disable()\n") << "standard output when the first button went";
+    EXPECT_GT(first.updateThreads, 0);
+    EXPECT_EQ(first.ended, first.updateThreads) << "the update thread still ran when the first button went";
+
+    // Line by line; each address must be its store's own.
+    const std::regex clearing("Clearing resources from: (0x[0-9a-f]+)");
+    std::vector<std::string> lines;
+    std::istringstream in(printed);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const std::size_t want = std::size(kShutdownLines);
+    EXPECT_TRUE(!printed.empty() && printed.back() == '\n') << "the last line has no end";
+    ASSERT_EQ(lines.size(), want) << "standard output:\n" << printed;
+    std::vector<std::uintptr_t> addresses;
+    for (std::size_t i = 0; i < want; ++i) {
+        const std::string expected = kShutdownLines[i];
+        std::smatch m;
+        if (expected.find('@') == std::string::npos) {
+            EXPECT_EQ(lines[i], expected) << "line " << i + 1 << " of:\n" << printed;
+        } else if (std::regex_match(lines[i], m, clearing)) {
+            addresses.push_back(std::stoull(m[1].str(), nullptr, 16));
+        } else {
+            ADD_FAILURE() << "line " << i + 1 << " is \"" << lines[i] << "\", not " << expected << " of:\n" << printed;
+        }
+    }
+    ASSERT_EQ(addresses.size(), 3u);
+    const auto divider = reinterpret_cast<std::uintptr_t>(first.divider);
+    EXPECT_TRUE(addresses[0] >= divider && addresses[0] < divider + sizeof(GuiDivider))
+        << "the element store cleared does not lie in the menu's container";
+    EXPECT_EQ(addresses[1], reinterpret_cast<std::uintptr_t>(first.textures)) << "the texture store's address";
+    EXPECT_EQ(addresses[2], reinterpret_cast<std::uintptr_t>(first.dividers)) << "the container store's address";
 }
