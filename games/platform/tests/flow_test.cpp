@@ -280,12 +280,7 @@ TEST_F(Flow, ARetryAfterAWonWorldComesBackAtTheCheckpointAndQuittingThePauseStop
         EXPECT_EQ(sounds[sounds_at_pause], "stop gback") << "the world music played on past the pause";
         EXPECT_EQ(save_text(), save_before_pause) << "quitting without saving saved";
 
-        waits.clear();
-        sounds.clear();
-        frames = 0;
-        w1c = w2c = w3c = w4c = 0;
-        lift_mouse();
-        release_all();
+        next_run();
     }
 }
 
@@ -573,7 +568,8 @@ TEST_F(Flow, WhatEachWayIntoAWorldKeepsAndWhatItSetsAnew) {
     struct Case {
         Way way;
         tobbin_transitions::Saved save;  // the game begins by Continue from it; world 0: by New Game
-        int end_x, end_y;  // where the hero ends the world before: on its finish, over a spike, where he pauses
+        int end_x, end_y;  // where he ends the world before (its finish, over a spike, where he pauses),
+                           // or, for a way in from the menu, where the game before left him
         bool pause;        // that world is left from the pause
         int ball_x, ball_y, ball_dir;  // flying when the transition comes
         int lands;                     // the world it leads into
@@ -762,12 +758,7 @@ TEST_F(Flow, WhatEachWayIntoAWorldKeepsAndWhatItSetsAnew) {
             }
         }
 
-        waits.clear();
-        sounds.clear();
-        frames = 0;
-        w1c = w2c = w3c = w4c = 0;
-        lift_mouse();
-        release_all();
+        next_run();
     }
 }
 

@@ -161,6 +161,17 @@ protected:
     }
     static std::string save_text() { return slurp("Settings/savegame.svg"); }
 
+    // Between two runs of the program in one test: a fresh record, no world
+    // under way, nothing held.
+    void next_run() {
+        waits.clear();
+        sounds.clear();
+        frames = 0;
+        w1c = w2c = w3c = w4c = 0;
+        lift_mouse();
+        release_all();
+    }
+
     int play() {
         try {
             return run();
