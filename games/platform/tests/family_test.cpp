@@ -101,10 +101,12 @@ protected:
                 press(KEY_3);
             }
         };
-        // With no bot counted a frame ends on 80 ms; 40 is a fireball's burst.
-        EXPECT_EQ(botc, 0);
+        // A frame ends on 80 ms, or on 40 after the bots' 35; a burst also waits 40.
+        int last = 0;
         script = [&](int ms) {
-            if (ms != 80) return;
+            const bool end = ms == 80 || (ms == 40 && last == 35);
+            last = ms;
+            if (!end) return;
             if (f < watch) after(f);
             press_for(++f);
         };
@@ -372,6 +374,8 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
     const std::vector<std::string> spike = {"...", "...", ".3.", "###"};
     const std::vector<std::string> finish = {"......", "......", ".588..", "###..."};
     const std::vector<std::string> sky = {"...", "...", "...", "...", "...", "...", "###"};
+    const std::vector<std::string> pit = {"....", "#.##", "#.##", "####"};
+    const std::vector<std::string> wall = {"...#....", "########"};
     struct Case {
         const char* what;
         std::vector<std::string> rows;
@@ -384,6 +388,9 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
         std::vector<int> rows_by_frame;  // the hero's row after each frame the loop ran
         int end_state, dead;
         std::vector<std::vector<int>> frame_waits;  // checked when given
+        int count = 0;         // the bot counter
+        int ball_x = 0, ball_dir = 0;  // a fireball flying on the hero's row; 0: none
+        std::vector<std::vector<std::string>> frame_sounds = {};  // with the sound on; checked when given
     } cases[] = {
         {"death and win in one frame: won", finish, 1, 2, true, 1, 2, {}, {KEY_3}, 3, {2}, 3, 0, {}},
         {"a fall onto spikes is a death in the frame he lands", spike, 1, 1, false, 0, 0, {}, {KEY_3}, 3, {2}, -1,
@@ -401,6 +408,19 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
          {KEY_3}, 3, {2}, -1, 0, {}},
         {"Enter in the frame he wins: Continue, and the next frame wins", finish, 1, 2, false, 0, 0,
          {{KEY_ENTER, KEY_1}}, {}, 3, {2, 2}, 3, 0, {}},
+        // The bot counter paces the frame: the bots' 35 ms and 40 at the end while it is above 0, else 80.
+        {"no bot counted", floor, 2, 0, false, 0, 0, {}, {}, 2, {0, 0}, -1, 0, {{80}, {80}}, 0},
+        {"one bot counted", floor, 2, 0, false, 0, 0, {}, {}, 2, {0, 0}, -1, 0, {{35, 40}, {35, 40}}, 1},
+        {"more bots counted than there are", floor, 2, 0, false, 0, 0, {}, {}, 2, {0, 0}, -1, 0,
+         {{35, 40}, {35, 40}}, 6},
+        {"a count below zero, as kills by standing reach where it is not set to 5", floor, 2, 0, false, 0, 0, {},
+         {}, 2, {0, 0}, -1, 0, {{80}, {80}}, -2},
+        {"the last counted bot stood on: that very frame has no bot counted", pit, 1, 0, true, 1, 2, {}, {}, 2,
+         {1, 2}, -1, 0, {{80}, {80}}, 1, 0, 0, {{"play bkill"}, {}}},
+        {"a bot fallen below the map is heard once, in the frame it dies", floor, 2, 0, true, 5, 44, {}, {}, 4,
+         {0, 0, 0, 0}, -1, 0, {{80}, {80}, {80}, {80}}, 0, 0, 0, {{}, {"play bkill"}, {}, {}}},
+        {"the fireball kills a bot that stepped onto it, then bursts on the brick behind", wall, 1, 0, true, 5, 0,
+         {}, {}, 2, {0, 0}, -1, 0, {{50, 40, 80}, {80}}, 0, 4, 1, {{"play fbhw", "play bkill", "play fbhw"}, {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -415,19 +435,33 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
             g1.dir = 1;
             g1.attack = 1;
         }
+        botc = c.count;
+        if (c.ball_dir != 0) {
+            bul.shot = 1;
+            bul.x = c.ball_x;
+            bul.y = c.hy;
+            bul.dir = c.ball_dir;
+        }
+        if (!c.frame_sounds.empty()) mute = 1;
         std::vector<int> got;
         std::vector<std::vector<int>> got_waits;
-        size_t from = 0;
+        std::vector<std::vector<std::string>> got_sounds;
+        size_t from = 0, heard = 0;
         loop_frames(tw.def, c.keys, c.watch, c.held, [&](int) {
             got.push_back(p.y);
             got_waits.emplace_back(waits.begin() + from, waits.end());
             from = waits.size();
+            got_sounds.emplace_back(sounds.begin() + heard, sounds.end());
+            heard = sounds.size();
         });
         EXPECT_EQ(got, c.rows_by_frame);
         EXPECT_EQ(tw.state, c.end_state);
         EXPECT_EQ(p.dead, c.dead);
         if (!c.frame_waits.empty()) {
             EXPECT_EQ(got_waits, c.frame_waits);
+        }
+        if (!c.frame_sounds.empty()) {
+            EXPECT_EQ(got_sounds, c.frame_sounds);
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "world4.h"
 
 #include "tobbin_fixture.h"
+#include "tobbin_transitions.h"
 
 namespace fs = std::filesystem;
 using namespace tobbin;
@@ -279,12 +280,7 @@ TEST_F(Flow, ARetryAfterAWonWorldComesBackAtTheCheckpointAndQuittingThePauseStop
         EXPECT_EQ(sounds[sounds_at_pause], "stop gback") << "the world music played on past the pause";
         EXPECT_EQ(save_text(), save_before_pause) << "quitting without saving saved";
 
-        waits.clear();
-        sounds.clear();
-        frames = 0;
-        w1c = w2c = w3c = w4c = 0;
-        lift_mouse();
-        release_all();
+        next_run();
     }
 }
 
@@ -559,6 +555,211 @@ TEST_F(Flow, InstructionsCreditsAndTheSoundSwitchFromTheMenu) {
     get_cfg();
     EXPECT_EQ(mute, -1) << "the switch was not written";
     EXPECT_EQ(sounds, (std::vector<std::string>{"loop mback", "stop mback", "stop mback"}));
+}
+
+// Every way into a world, from a game in which each piece differs from what a
+// start would give it: a fireball flying, bots chasing, dead or facing right, a
+// jump under way, a bot count that is not 5, a score past the attempt's first.
+// At the first frame's first wait (the jump start that Space asks for, before
+// anything moves) each piece is as the transition table says; at that frame's
+// end the fireball is drawn where it flies and nowhere else.
+TEST_F(Flow, WhatEachWayIntoAWorldKeepsAndWhatItSetsAnew) {
+    using namespace tobbin_transitions;
+    struct Case {
+        Way way;
+        tobbin_transitions::Saved save;  // the game begins by Continue from it; world 0: by New Game
+        int end_x, end_y;  // where he ends the world before (its finish, over a spike, where he pauses),
+                           // or, for a way in from the menu, where the game before left him
+        bool pause;        // that world is left from the pause
+        int ball_x, ball_y, ball_dir;  // flying when the transition comes
+        int lands;                     // the world it leads into
+    } cases[] = {
+        {NEW_GAME, {}, 50, 10, false, 3, 15, 2, 1},
+        {CONTINUE, {3, 75, 19, 1, 4321}, 50, 10, false, 78, 19, 1, 3},
+        {WON, {}, 70, 14, false, 8, 22, 1, 2},
+        {WON, {3, 75, 19, 1, 4321}, 153, 26, false, 26, 17, 2, 4},
+        {RETRY, {}, 45, 19, false, 38, 16, 2, 1},
+        {RETRY, {2, 6, 23, 2, 5000}, 29, 31, false, 23, 25, 1, 2},
+        {QUIT_THEN_NEW_GAME, {}, 45, 19, false, 3, 15, 1, 1},
+        {QUIT_THEN_NEW_GAME, {}, 29, 16, true, 3, 15, 2, 1},
+        {SAVE_THEN_CONTINUE, {}, 29, 16, true, 33, 16, 1, 1},
+    };
+    auto file = [](const char* path) { return fs::exists(path) ? slurp(path) : std::string("(none)"); };
+    // Every cell of the screen that shows the fireball's picture.
+    auto ball_cells = [] {
+        std::vector<std::pair<int, int>> at;
+        const int mask = bitmap_mask_color(fballi);
+        for (int cy = 0; cy < 12; ++cy)
+            for (int cx = 0; cx < 16; ++cx) {
+                bool same = true;
+                for (int j = 0; j < TILE && same; ++j)
+                    for (int i = 0; i < TILE && same; ++i) {
+                        const int c = getpixel(fballi, i, j);
+                        same = c == mask || c == getpixel(screen, cx * TILE + i, cy * TILE + j);
+                    }
+                if (same) at.emplace_back(cx, cy);
+            }
+        return at;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(WAY_NAMES[c.way]) + " into world " + std::to_string(c.lands));
+        sound(true);
+        fs::remove("Settings/savegame.svg");
+        if (c.save.world != 0) {
+            world = c.save.world;
+            put_hero(c.save.x, c.save.y, c.save.dir);
+            p.score = c.save.score;
+            make_save();
+        }
+        const bool from_menu = c.way == NEW_GAME || c.way == CONTINUE;
+        enum { BEFORE, ENDING, AWAY, LANDING, LANDED, LEAVING } phase = BEFORE;
+        int frame = 0, post_ms = 0, last_ms = 0;
+        State pre, post;
+        std::string cfg_pre, cfg_post, save_pre, save_post;
+        std::map<std::string, int> music;
+        std::vector<std::pair<int, int>> drawn, flies;
+        // Every piece away from what a start gives it.
+        auto unsettle = [&] {
+            if (from_menu) {
+                put_hero(c.end_x, c.end_y);
+                p.dead = 1;
+                p.score = 999;
+                p.tscore = 77;
+            } else {
+                p.score = p.tscore + 750;
+            }
+            p.dir = 1;
+            p.jump = 1;
+            p.ty = p.y;
+            bul.shot = 1;
+            bul.x = c.ball_x;
+            bul.y = c.ball_y;
+            bul.dir = c.ball_dir;
+            const int near[5][5] = {{2, 0, 2, 1, 0}, {-3, -1, 2, 1, 1}, {4, -2, 2, 0, 0}, {-1, -3, 1, 1, 0}, {5, 0, 2, 0, 1}};
+            for (int i = 0; i < 5; ++i) {  // dx, dy, facing, mode, death
+                bots[i]->x = p.x + near[i][0];
+                bots[i]->y = p.y + near[i][1];
+                bots[i]->dir = near[i][2];
+                bots[i]->attack = near[i][3];
+                bots[i]->dead = near[i][4];
+            }
+            botc = 2;
+            std::ofstream("Settings/Tobbin.cfg") << "4721\n";  // the code alone: a write makes it whole
+        };
+        auto take_pre = [&] {
+            pre = game_state();
+            cfg_pre = file("Settings/Tobbin.cfg");
+            save_pre = file("Settings/savegame.svg");
+        };
+        script = [&](int ms) {
+            // A frame ends on 80 ms, or on 40 after the bots' 35 (a burst also waits 40).
+            const bool frame_end = ms == 80 || (ms == 40 && last_ms == 35);
+            last_ms = ms;
+            if (phase == ENDING) {
+                if (ms == 2000 || ms == 500) phase = AWAY;
+                else take_pre();
+            }
+            if (ms == 50 && menu == 1) {
+                release_all();
+                if (phase == BEFORE) {
+                    if (from_menu) {
+                        unsettle();
+                        take_pre();
+                        phase = AWAY;
+                    }
+                    if (c.save.world != 0) continue_game();
+                    else new_game();
+                } else if (phase == AWAY) {
+                    if (c.way == QUIT_THEN_NEW_GAME) new_game();
+                    else continue_game();
+                } else {
+                    quit();
+                }
+            } else if (ms == 2000) {
+                lift_mouse();
+                release_all();
+                frame = 0;
+                if (phase == AWAY) {
+                    phase = LANDING;
+                    press(KEY_SPACE);
+                }
+            } else if (phase == LANDING) {
+                post = game_state();
+                post_ms = ms;
+                cfg_post = file("Settings/Tobbin.cfg");
+                save_post = file("Settings/savegame.svg");
+                for (const std::string& s : sounds) {
+                    if (s.rfind("loop ", 0) == 0) ++music[s.substr(5)];
+                    if (s.rfind("stop ", 0) == 0) music.erase(s.substr(5));
+                }
+                phase = LANDED;
+            } else if (phase == LANDED && frame_end) {
+                drawn = ball_cells();
+                if (bul.shot == 1)
+                    for_each_view_cell([&](int mx, int my, int vc, int vr) {
+                        if (mx == bul.x && my == bul.y && vc < 16 && vr < 12) flies.emplace_back(vc, vr);
+                    });
+                release_all();
+                press(KEY_ENTER);
+                press(KEY_3);
+                phase = LEAVING;
+            } else if (phase == BEFORE && frame_end && ++frame == 1) {
+                bots_away();
+                put_hero(c.end_x, c.end_y);
+                if (c.pause) press(KEY_ENTER);
+            } else if (phase == BEFORE && ms == 35 && frame == 1) {
+                unsettle();
+                take_pre();
+                phase = ENDING;
+            } else if (phase == ENDING && ms == 10) {
+                release_all();
+                press(c.way == RETRY ? KEY_1 : c.way == SAVE_THEN_CONTINUE ? KEY_2 : KEY_3);
+            }
+        };
+        EXPECT_EQ(play(), 0);
+        ASSERT_EQ(phase, LEAVING) << "the first frame after the transition never ended";
+        EXPECT_EQ(post_ms, 70) << "the first frame did not begin with the jump start Space asks for";
+        EXPECT_EQ(post.world, c.lands);
+        ASSERT_NE(pre.bul.shot, 0) << "the fireball was not flying when the transition came";
+
+        const Save loaded = saved(save_post);
+        const State want = after(c.way, pre, c.lands, {loaded.world, loaded.x, loaded.y, loaded.dir, loaded.score});
+        EXPECT_EQ(differences(want, post), "");
+        for (const Row& r : TRANSITIONS) {
+            SCOPED_TRACE(r.name);
+            switch (r.by[c.way]) {
+                case WORLD_MUSIC:
+                    EXPECT_EQ(music, (std::map<std::string, int>{{"gback", 1}}));
+                    break;
+                case WHERE_IT_FLIES:
+                    EXPECT_EQ(drawn, flies);
+                    break;
+                case WRITTEN:
+                    EXPECT_EQ(cfg_post.substr(0, 5), "4721\n");
+                    EXPECT_EQ(std::count(cfg_post.begin(), cfg_post.end(), '\n'), 4);
+                    break;
+                case NEXT_START:
+                    EXPECT_EQ(loaded, (Save{c.lands, START[c.lands][0], START[c.lands][1], 2,
+                                            pre.p.score + BONUS[c.lands - 1]}));
+                    break;
+                case AS_LEFT:
+                    EXPECT_EQ(loaded, (Save{pre.world, pre.p.x, pre.p.y, pre.p.dir, pre.p.score}));
+                    break;
+                case KEPT:
+                    if (r.piece == SETTING_FILE) {
+                        EXPECT_EQ(cfg_post, cfg_pre);
+                    }
+                    if (r.piece == SAVE_FILE) {
+                        EXPECT_EQ(save_post, save_pre);
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+
+        next_run();
+    }
 }
 
 }  // namespace

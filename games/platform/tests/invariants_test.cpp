@@ -33,7 +33,15 @@
 //   world's start screen to its end and shown on the menu;
 // - every save the game writes passes its own load test, stands on no brick
 //   and holds the game as it was left; the setting file holds the sound as it
-//   is; the game's folder gains no file but those two.
+//   is; the game's folder gains no file but those two;
+// - at the first wait of every attempt, the pieces of the game are as the
+//   transition table (tobbin_transitions.h) says the way in left them (New
+//   Game, Continue, a won world, a retry), the music is the world's alone,
+//   and the first frame moves on from there by the rules above.
+//
+// Every script leaves the menu by a click held until the menu reads it; back
+// on the menu after play only its clicks count. The test prints how many
+// scripts got into a world and what share of the waits were spent in one.
 //
 // A failing script is shrunk by RapidCheck and printed as C++ that replays it
 // when pasted into kReplays below; BC_SCENE_TRACE=1 prints the state at each
@@ -51,12 +59,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "scene.h"
 #include "property.h"
+#include "tobbin_transitions.h"
 #include "tobbinlib.h"
 #include "world1.h"
 #include "world2.h"
@@ -69,6 +79,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tobbin;
+using namespace tobbin_transitions;
 
 // ---- scripts ----
 
@@ -79,16 +90,13 @@ const std::pair<unsigned, int> KEYS[] = {{R, KEY_RIGHT}, {L, KEY_LEFT}, {SP, KEY
 const char* const KEY_NAMES[] = {"R", "L", "SP", "M", "ENTER", "K1", "K2", "K3", "ESC"};
 
 // Held for `ticks` waits; with `click`, the left button is down at (mx, my)
-// in the step's first wait.
+// in the step's first wait, or in every one of them with `hold`.
 struct Step {
     unsigned keys = 0;
     int ticks = 1;
     bool click = false;
     int mx = 0, my = 0;
-};
-
-struct Saved {
-    int world = 0, x = 0, y = 0, dir = 0, score = 0;
+    bool hold = false;
 };
 
 // A bot put near the hero in the first frame of the first world played:
@@ -130,7 +138,7 @@ std::ostream& operator<<(std::ostream& os, const Script& s) {
         os << (i ? ", " : "") << "{";
         show_keys(st.keys, os);
         os << ", " << st.ticks;
-        if (st.click) os << ", true, " << st.mx << ", " << st.my;
+        if (st.click) os << ", true, " << st.mx << ", " << st.my << (st.hold ? ", true" : "");
         os << "}";
     }
     os << "}, {";
@@ -148,9 +156,15 @@ const Script kReplays[] = {
     // A fireball thrown onto a bot in the hero's own cell: the kill, then its step on.
     {false, true, {1, 1, 0, 1, 2500}, {{0, 2, true, 360, 70}, {R | K1, 1, true, 330, 160}, {R | K1, 1}, {R | L | SP | K1, 4},
       {R, 1}, {R | K1, 8}, {R, 1, true, 330, 50}, {R | SP | K1, 4}, {R, 4}, {R | M, 4}}},
-    // World 1 won in mid-jump: world 2's start screen comes before he is placed standing.
+    // World 1 won in mid-jump: world 2's start screen comes before he is placed standing, and
+    // his first frame there starts a jump of its own.
     {false, true, {1, 64, 7, 1, 2500}, {{0, 2, true, 360, 70}, {R | K1, 1, true, 330, 50}, {R, 2}, {R, 1}, {R, 1},
-      {R | K1, 1}, {R, 2}, {R | K1, 2}, {R, 1}, {R, 1}, {R | K1, 2}, {R | K1, 1}, {SP, 4}, {R | SP | K1, 16}}},
+      {R | K1, 1}, {R, 2}, {R | K1, 2}, {R, 1}, {R, 1}, {R | K1, 2}, {R | K1, 1}, {SP, 4}, {R | SP | K1, 16},
+      {SP, 2}}},
+    // A game left from the pause in mid-jump, with its bonus still to come, then New Game with Space
+    // held: the first frame starts a jump of its own from the start cell, and the attempt begins at 0.
+    {false, false, {}, {{0, 3, true, 360, 180, true}, {SP, 1}, {ENTER, 3}, {ENTER | K3, 1},
+      {0, 2, true, 360, 180, true}, {SP, 4}}},
 };
 
 const world_def* const WORLDS[5] = {nullptr, &world1_def(), &world2_def(), &world3_def(), &world4_def()};
@@ -214,7 +228,8 @@ rc::Gen<Step> gen_step() {
         rc::gen::inRange(0, 5), rc::gen::inRange(-30, 31), rc::gen::inRange(-20, 21));
 }
 
-rc::Gen<Saved> gen_save() {
+// A saved game, and whether it fails the load test.
+rc::Gen<std::pair<Saved, bool>> gen_save() {
     return rc::gen::apply(
         [](int w, bool near, size_t i, int ax, int ay, int dir, int score, int bad) {
             Saved s;
@@ -239,7 +254,7 @@ rc::Gen<Saved> gen_save() {
             if (bad == 3) s.world = s.dir = 0;
             if (bad == 4) s.score = -1;
             if (bad == 5) s.x = 400;
-            return s;
+            return std::make_pair(s, bad != 0);
         },
         rc::gen::inRange(1, 5), rc::gen::weightedElement<bool>({{4, true}, {1, false}}),
         rc::gen::inRange<size_t>(0, 100000), rc::gen::inRange(0, 1000), rc::gen::inRange(0, 1000),
@@ -257,22 +272,32 @@ rc::Gen<Place> gen_place() {
 
 rc::Gen<Script> gen_script() {
     return rc::gen::apply(
-        [](bool sound, int start, Saved save, std::vector<Step> steps, std::vector<Place> places) {
+        [](bool sound, int start, std::pair<Saved, bool> save, std::vector<Step> steps, std::vector<Place> places) {
             Script s;
             s.sound_on = sound;
             s.has_save = start != 2;
-            s.save = save;
-            // The menu is left first: Continue, New Game, now and then another box.
+            s.save = save.first;
+            // A save that fails the load test is left for a Continue in play,
+            // but for the sound switch's scripts, which Continue onto it.
+            if (save.second && start == 0) start = 1;
+            // The menu is left first: Continue, New Game (also with no save
+            // at all), now and then the sound switch before Continue. Each
+            // click is held through the menu's redraw (500 ms) and its next
+            // wait (50), when the menu reads it; the one that leaves the menu
+            // through the menu's last wait, so that the first frame reads the
+            // keys of the first step.
             Step first;
             first.click = true;
+            first.hold = true;
             first.mx = 360;
-            first.my = start == 1 ? 180 : 70;
-            if (start == 3) first.my = 420;  // the sound switch, then a box the steps may click
-            first.ticks = 2;
+            first.my = start == 1 || start == 2 ? 180 : 70;
+            if (start == 3) first.my = 420;
+            first.ticks = start == 3 ? 2 : 3;
             s.steps.push_back(first);
             if (start == 3) {
                 Step again = first;
                 again.my = 70;
+                again.ticks = 3;
                 s.steps.push_back(again);
             }
             s.steps.insert(s.steps.end(), steps.begin(), steps.end());
@@ -280,48 +305,38 @@ rc::Gen<Script> gen_script() {
             return s;
         },
         rc::gen::arbitrary<bool>(), rc::gen::weightedElement<int>({{12, 0}, {3, 1}, {1, 2}, {1, 3}}), gen_save(),
-        rc::gen::container<std::vector<Step>>(gen_step()),
+        rc::gen::nonEmpty(rc::gen::container<std::vector<Step>>(gen_step())),
         rc::gen::resize(5, rc::gen::container<std::vector<Place>>(gen_place())));
 }
 
 // ---- the game's state after each wait ----
 
-struct Snap {
+struct Snap : State {
     unsigned ms = 0;
     long tick = 0;
-    int world = 0, menu = 0, mute = 0, botc = 0;
+    int menu = 0, mute = 0;
     int state[5] = {};
-    player p;
-    projectile bul;
-    bot b[5];
     unsigned keys = 0;  // held from this wait on
 };
 
 Snap snap(unsigned ms, long tick) {
     Snap s;
+    static_cast<State&>(s) = game_state();
     s.ms = ms;
     s.tick = tick;
-    s.world = world;
     s.menu = menu;
     s.mute = mute;
-    s.botc = botc;
     s.state[1] = w1c;
     s.state[2] = w2c;
     s.state[3] = w3c;
     s.state[4] = w4c;
-    s.p = p;
-    s.bul = bul;
-    for (int i = 0; i < 5; ++i) s.b[i] = *bots[i];
     return s;
 }
 
 const int POINTS[5] = {750, 750, 750, 1500, 1500};  // g1, g2, g3, t1, t2
 const int BACK_OFFSET[6] = {0, 8, 15, 22, 30, 35};   // by slot
-const int SLOT[5] = {1, 2, 4, 3, 5};                 // g1, g2, g3, t1, t2
-const int BONUS[5] = {0, 5000, 7000, 10000, 15000};
 const int LIMIT[5] = {0, 55, 95, 130, -1};
 const int WIN_CODE[5] = {0, 2, 3, 3, 3};
-const int START[5][2] = {{0, 0}, {1, 16}, {6, 23}, {8, 20}, {22, 18}};
 
 // What the program does between two waits, judged by the rules above. Each
 // broken rule is one line of `faults`.
@@ -369,14 +384,27 @@ public:
             played_ = 0;
         }
         if (ms == 2000) {
+            // A way into a world begins here; the game before it is the one of the last wait.
+            if (phase_ == MENU) way_ = now_.menu == 6 ? NEW_GAME : CONTINUE;
+            if (phase_ == WORLD) way_ = now_.world != played_ ? WON : RETRY;
+            before_ = prev_;
+            if (way_ == CONTINUE) loaded_ = read_save();
             phase_ = WORLD;
             played_ = now_.world;
         }
         if (phase_ == WORLD && ms == 15) phase_ = WINNER;
         if (phase_ == MENU && ms == 5) phase_ = CORRUPT;
+        ++waits_;
+        if (phase_ == WORLD && ms != 2000) {
+            ++world_waits_;
+            highest_ = std::max(highest_, now_.world);
+        }
 
         check_pointer_and_sound();
-        if (phase_ == WORLD && have_prev_ && prev_phase_ == WORLD) check_world();
+        if (phase_ == WORLD && have_prev_ && prev_.ms == 2000 && ms != 2000)
+            check_transition();
+        else if (phase_ == WORLD && have_prev_ && prev_phase_ == WORLD)
+            check_world(prev_, now_);
         keys_before_ = prev_.keys;
         prev_ = now_;
         prev_phase_ = phase_;
@@ -384,6 +412,12 @@ public:
         entered_menu_ = false;
         new_plays_ = 0;
     }
+
+    bool in_menu() const { return phase_ == MENU; }
+
+    // How far the script went: the highest world played and the waits spent in one.
+    int highest_ = 0;
+    long waits_ = 0, world_waits_ = 0;
 
 private:
     enum Phase { START_UP, MENU, WORLD, WINNER, CORRUPT };
@@ -397,6 +431,11 @@ private:
             if (what.rfind("show_mouse NULL", 0) == 0) pointer_shown_ = false;
             if (what == "load Sound_FX/ouch.wav") entered_menu_ = true;
             if (what.rfind("play ", 0) == 0) ++new_plays_;
+            // The music that plays: looped sounds until they are stopped.
+            const std::string file = what.substr(what.find(' ') + 1, what.find(' ', 5) - what.find(' ') - 1);
+            if (what.rfind("play ", 0) == 0 && what.size() > 7 && what.compare(what.size() - 7, 7, " loop=1") == 0)
+                ++music_[file];
+            if (what.rfind("stop ", 0) == 0) music_.erase(file);
         }
     }
 
@@ -439,20 +478,27 @@ private:
         }
     }
 
+    // The saved game read back through the program's own unscramble, the
+    // game's state left as it was.
+    static Saved read_save(unsigned* faults_of_save = nullptr) {
+        const Snap keep = snap(0, 0);
+        const int bufs[5] = {wbuf, xbuf, ybuf, dirbuf, sbuf};
+        load_save();
+        Saved s{world, p.x, p.y, p.dir, p.score};
+        if (faults_of_save) *faults_of_save = save_faults();
+        world = keep.world;
+        p = keep.p;
+        wbuf = bufs[0], xbuf = bufs[1], ybuf = bufs[2], dirbuf = bufs[3], sbuf = bufs[4];
+        return s;
+    }
+
     void check_save() {
         std::ifstream f("Settings/savegame.svg");
         std::string first;
         std::getline(f, first);
         if (first == "The gamesave was corrupt!") return;
-        // Read back through the program's own unscramble.
-        const Snap keep = snap(0, 0);
-        const int bufs[5] = {wbuf, xbuf, ybuf, dirbuf, sbuf};
-        load_save();
-        Saved s{world, p.x, p.y, p.dir, p.score};
-        const unsigned faults_of_save = save_faults();
-        world = keep.world;
-        p = keep.p;
-        wbuf = bufs[0], xbuf = bufs[1], ybuf = bufs[2], dirbuf = bufs[3], sbuf = bufs[4];
+        unsigned faults_of_save = 0;
+        const Saved s = read_save(&faults_of_save);
         std::ostringstream what;
         what << "world " << s.world << " at " << s.x << "," << s.y << " facing " << s.dir << " score " << s.score;
         if (faults_of_save != 0) fault("a save its own load test refuses: " + what.str());
@@ -474,10 +520,38 @@ private:
             fault("the save after a won world is not the next world's start: " + what.str());
     }
 
-    // One transition inside a world's attempt.
-    void check_world() {
-        const Snap& a = prev_;
-        const Snap& b = now_;
+    // The first wait of a world's attempt, by the transition table: the way in
+    // leaves the game as the table says, and the first frame moves on from there
+    // by the rules of every frame.
+    void check_transition() {
+        const int w = now_.world;
+        if (w < 1 || w > 4) return;
+        Snap a = prev_;  // the start screen's wait, with the keys the first frame reads
+        static_cast<State&>(a) = after(way_, before_, w, loaded_);
+        // A frame never changes these; at a jump start's 70 ms nothing but the walk has moved yet.
+        unsigned long mask = pieces({HERO_DEAD, TSCORE});
+        if (now_.ms == 70) {
+            mask |= pieces({HERO_JUMP, SCORE, BALL_SHOT, BALL_PLACE, BALL_DIR, BOT_PLACE, BOT_DIR, BOT_MODE,
+                            BOT_DEAD, BOTC});
+            if (!(a.keys & (R | L))) mask |= pieces({HERO_PLACE, HERO_DIR});
+        }
+        const std::string broken = differences(a, now_, mask);
+        if (!broken.empty()) fault(std::string(WAY_NAMES[way_]) + " into world " + std::to_string(w) + ":\n" + broken);
+        if (rule(MUSIC, way_) == WORLD_MUSIC) {
+            const std::map<std::string, int> want =
+                now_.mute == 1 ? std::map<std::string, int>{{"Sound_FX/gback.wav", 1}} : std::map<std::string, int>{};
+            if (music_ != want) {
+                std::string playing;
+                for (const auto& [f, n] : music_) playing += " " + f + " x" + std::to_string(n);
+                fault(std::string(WAY_NAMES[way_]) + " into world " + std::to_string(w) + ": the music is" +
+                      (playing.empty() ? " none" : playing));
+            }
+        }
+        check_world(a, now_);
+    }
+
+    // From one wait to the next inside a world's attempt.
+    void check_world(const Snap& a, const Snap& b) {
         const int w = b.world;
         if (w < 1 || w > 4) return;
         const world_def& d = *WORLDS[w];
@@ -489,7 +563,7 @@ private:
         if (b.ms != 2000 && b.p.jump == 1 && (b.p.ty - b.p.y < 0 || b.p.ty - b.p.y > 3))
             fault("the hero rose " + std::to_string(b.p.ty - b.p.y) + " rows above his take-off row");
         // A new attempt begins at the start screen: placement and bots come after it.
-        if (a.ms == 2000 || b.ms == 2000 || a.world != b.world) return;
+        if (b.ms == 2000 || a.world != b.world) return;
         if (a.p.dead == 1 || b.p.dead == 1) return;  // the retry screen and the respawn
 
         const unsigned k = a.keys;  // what the program read between the two waits
@@ -679,6 +753,10 @@ private:
     int played_ = 0, left_world_ = 0;
     size_t log_seen_ = 0;
     bool pointer_shown_ = false, entered_menu_ = false;
+    Way way_ = NEW_GAME;
+    State before_;
+    Saved loaded_;
+    std::map<std::string, int> music_;
     int new_plays_ = 0;
     long long cfg_mark_ = -2, save_mark_ = -2;
 };
@@ -733,8 +811,14 @@ std::string save_text(const Saved& s) {
     return t.str();
 }
 
+// How far a script went.
+struct Reach {
+    int world = 0;  // the highest world whose frames it played; 0: none
+    long waits = 0, world_waits = 0;
+};
+
 // Plays the script in a fresh process; returns the broken rules, one a line.
-std::string play(const Script& s) {
+std::string play(const Script& s, Reach* reach = nullptr) {
     char tmpl[4096];
     std::snprintf(tmpl, sizeof tmpl, "%s/tobbin_rules_XXXXXX", scratch_root().c_str());
     if (!mkdtemp(tmpl)) return "no scratch folder\n";
@@ -774,7 +858,7 @@ std::string play(const Script& s) {
                 const bool first_tick = left == st.ticks;
                 --left;
                 for (const auto& [bit, k] : KEYS) key[k] = (st.keys & bit) ? 1 : 0;
-                if (st.click && first_tick)
+                if (st.click && (first_tick || st.hold))
                     bc_scene::set_mouse(st.mx, st.my, 1);
                 else
                     bc_scene::set_mouse(mouse_x, mouse_y, 0);
@@ -795,6 +879,14 @@ std::string play(const Script& s) {
                     judge.rebase();
                 }
                 started |= ms == 2000;
+                // Back on the menu after play only the script's clicks count: the
+                // steps between them are passed over.
+                if (started && judge.in_menu())
+                    while (step < s.steps.size() &&
+                           (!s.steps[step].click || (left != s.steps[step].ticks && !s.steps[step].hold))) {
+                        ++step;
+                        if (step < s.steps.size()) left = s.steps[step].ticks;
+                    }
                 if (judge.faults.size() > 2000) throw bc_scene::Stop{};
             };
             try {
@@ -802,11 +894,11 @@ std::string play(const Script& s) {
             } catch (const bc_scene::Stop&) {
             }
             bc_scene::on_rest = nullptr;
-            const std::string& f = judge.faults;
-            if (!f.empty()) {
-                ssize_t n = write(pipefd[1], f.data(), std::min<size_t>(f.size(), 4000));
-                (void)n;
-            }
+            // The reach on the first line, then the broken rules.
+            const std::string f = "reach " + std::to_string(judge.highest_) + " " + std::to_string(judge.waits_) +
+                                  " " + std::to_string(judge.world_waits_) + "\n" + judge.faults.substr(0, 4000);
+            ssize_t n = write(pipefd[1], f.data(), f.size());
+            (void)n;
             close(pipefd[1]);
         });
     }
@@ -815,6 +907,12 @@ std::string play(const Script& s) {
     char buf[4096];
     for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
     close(pipefd[0]);
+    if (out.rfind("reach ", 0) == 0) {
+        Reach r;
+        std::istringstream(out.substr(6)) >> r.world >> r.waits >> r.world_waits;
+        if (reach) *reach = r;
+        out.erase(0, out.find('\n') + 1);
+    }
     for (int i = 0; i < results.size(); ++i)
         if (results.GetTestPartResult(i).failed()) out += results.GetTestPartResult(i).message() + std::string("\n");
     std::error_code ec;
@@ -836,11 +934,25 @@ TEST(TobbinInvariants, KeptScriptsReplay) {
 }
 
 TEST(TobbinInvariants, EveryTickOfSeededPlayKeepsTheRules) {
-    bc_prop::check(scripts(40), 150, [] {
+    int played = 0, in_play = 0, by_world[5] = {};
+    long waits = 0, world_waits = 0;
+    const bool passed = bc_prop::check(scripts(40), 150, [&] {
         const Script s = *gen_script();
-        const std::string faults = play(s);
+        Reach r;
+        const std::string faults = play(s, &r);
+        ++played;
+        in_play += r.world > 0;
+        ++by_world[r.world];
+        waits += r.waits;
+        world_waits += r.world_waits;
         if (!faults.empty()) RC_FAIL(faults);
     });
+    // How far the scripts went: a long play that never reaches a world judges nothing of it.
+    std::printf("reach: %d of %d scripts played in a world (highest world 1: %d, 2: %d, 3: %d, 4: %d); "
+                "%.0f%% of %ld waits were spent in one\n",
+                in_play, played, by_world[1], by_world[2], by_world[3], by_world[4],
+                waits ? 100.0 * double(world_waits) / double(waits) : 0.0, waits);
+    if (passed) EXPECT_GE(in_play * 10, played * 9) << "fewer than 9 scripts in 10 got into play";
 }
 
 }  // namespace

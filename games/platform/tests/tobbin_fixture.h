@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "allegro_headless.h"
+#include "tobbin_transitions.h"
 #include "tobbinlib.h"
 
 namespace tobbin_test {
@@ -57,8 +58,8 @@ inline std::string slurp(const fs::path& path) {
 }
 
 const int FINISH[5][2] = {{0, 0}, {70, 13}, {116, 22}, {152, 25}, {24, 24}};
-const int BONUS[5] = {0, 5000, 7000, 10000, 15000};  // added when a world is left
-const int START[5][2] = {{0, 0}, {1, 16}, {6, 23}, {8, 20}, {22, 18}};
+using tobbin_transitions::BONUS;  // added when a world is left
+using tobbin_transitions::START;
 const char* const TITLES[5] = {"", "World 1", "World 2", "World 3", "World 4 (designed by Saphine Vantrell)"};
 
 class Flow : public bc_test::AllegroHeadless {
@@ -159,6 +160,17 @@ protected:
         return s;
     }
     static std::string save_text() { return slurp("Settings/savegame.svg"); }
+
+    // Between two runs of the program in one test: a fresh record, no world
+    // under way, nothing held.
+    void next_run() {
+        waits.clear();
+        sounds.clear();
+        frames = 0;
+        w1c = w2c = w3c = w4c = 0;
+        lift_mouse();
+        release_all();
+    }
 
     int play() {
         try {
