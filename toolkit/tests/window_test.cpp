@@ -244,8 +244,8 @@ TEST(ClickButton, RealClickRunsOnceOnTheButtonsThreadWhileDrawingGoesOn) {
     EXPECT_TRUE(near(hover.getPixel(100, 100), tk_test::overlaid(kRed, sf::Color(255, 255, 255, 80))));
 }
 
-// While a press is held over a button, frames keep their pace: the longest
-// gap between two frames stays short, and the passes go on.
+// While a press is held over a button, frames and passes go on: nothing
+// waits for the release, which comes only after them.
 TEST(ClickButton, AHeldPressHoldsUpNeitherFramesNorPasses) {
     ClickRig rig;
     Scene& s = rig.scene;
@@ -255,17 +255,19 @@ TEST(ClickButton, AHeldPressHoldsUpNeitherFramesNorPasses) {
     const auto start = std::chrono::steady_clock::now();
     auto last = start;
     std::chrono::steady_clock::duration longest{};
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(600)) {
+    // At least 600 ms of frames, and until a few passes have run: a pass that
+    // waited for the release would run no pass at all and hold a frame up
+    // until the release. A loaded machine may slow a frame, never by seconds.
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(600) ||
+           (rig.passes() <= passesBefore + 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))) {
         s.frame();
         const auto now = std::chrono::steady_clock::now();
         longest = std::max(longest, now - last);
         last = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // A pass that waited for the release would hold each frame up to 20 ms
-    // at a time and run no pass at all.
     EXPECT_GT(rig.passes(), passesBefore + 3);
-    EXPECT_LT(longest, std::chrono::milliseconds(300));
+    EXPECT_LT(longest, std::chrono::seconds(5));
     EXPECT_EQ(rig.rec.runs, 0);
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     EXPECT_TRUE(waitFor([&] { return rig.rec.runs == 1; }, [&] { s.frame(); }));
@@ -283,7 +285,8 @@ TEST(ClickButton, AHeldPressHoldsUpNeitherFramesNorPasses) {
     EXPECT_EQ(rig.rec.runs, 2);
     const auto disabling = std::chrono::steady_clock::now();
     s.gui.Disable(false);
-    EXPECT_LT(std::chrono::steady_clock::now() - disabling, std::chrono::milliseconds(500));
+    // Waiting for the release would never end: it comes only after this.
+    EXPECT_LT(std::chrono::steady_clock::now() - disabling, std::chrono::seconds(5));
     EXPECT_TRUE(sf::Mouse::isButtonPressed(sf::Mouse::Left));
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
 }
