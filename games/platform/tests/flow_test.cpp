@@ -567,7 +567,7 @@ TEST_F(Flow, WhatEachWayIntoAWorldKeepsAndWhatItSetsAnew) {
     using namespace tobbin_transitions;
     struct Case {
         Way way;
-        tobbin_transitions::Saved save;  // the game begins by Continue from it; world 0: by New Game
+        Save save;  // the game begins by Continue from it; world 0: by New Game
         int end_x, end_y;  // where he ends the world before (its finish, over a spike, where he pauses),
                            // or, for a way in from the menu, where the game before left him
         bool pause;        // that world is left from the pause

@@ -952,7 +952,9 @@ TEST(TobbinInvariants, EveryTickOfSeededPlayKeepsTheRules) {
                 "%.0f%% of %ld waits were spent in one\n",
                 in_play, played, by_world[1], by_world[2], by_world[3], by_world[4],
                 waits ? 100.0 * double(world_waits) / double(waits) : 0.0, waits);
-    if (passed) EXPECT_GE(in_play * 10, played * 9) << "fewer than 9 scripts in 10 got into play";
+    if (passed) {
+        EXPECT_GE(in_play * 10, played * 9) << "fewer than 9 scripts in 10 got into play";
+    }
 }
 
 }  // namespace

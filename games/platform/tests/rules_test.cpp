@@ -2137,15 +2137,13 @@ TEST_F(Flow, EveryLineOfBothFilesAsEachWayOfWritingLeavesIt) {
                                       {TEXT, 0, "Your data has been deleted!", false}};
 
     auto fresh = [&] {
+        next_run();
         p = player{};
         for (bot* b : bots) *b = bot{};
         setup_bots();
-        w1c = botc = 0;
+        botc = 0;
         world = menu = drawmen = 1;
         script = nullptr;
-        frames = 0;
-        lift_mouse();
-        release_all();
     };
     // The program from the menu until `until` holds at a wait, there left.
     auto run_until = [&](std::function<void(int)> steps, std::function<bool(int)> until) {

@@ -39,16 +39,7 @@ struct TestWorld {
 
 struct Stuck {};  // the script ran out of waits: the program never got where it should
 
-struct Save {
-    int world, x, y, dir, score;
-    bool operator==(const Save& o) const {
-        return world == o.world && x == o.x && y == o.y && dir == o.dir && score == o.score;
-    }
-};
-inline std::ostream& operator<<(std::ostream& os, const Save& s) {
-    return os << "world " << s.world << " at (" << s.x << "," << s.y << ") facing " << s.dir << " score "
-              << s.score;
-}
+using Save = tobbin_transitions::Saved;
 
 inline std::string slurp(const fs::path& path) {
     std::ifstream f(path);

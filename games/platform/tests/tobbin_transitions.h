@@ -2,6 +2,7 @@
 // anew, piece by piece: one table, read by the transition test and by the
 // long play's judge alike.
 #pragma once
+#include <ostream>
 #include <string>
 
 #include "tobbinlib.h"
@@ -115,9 +116,17 @@ inline State game_state() {
     return s;
 }
 
+// A saved game's values: what Continue reads, and what a test expects a save to hold.
 struct Saved {
     int world = 0, x = 0, y = 0, dir = 0, score = 0;
+    bool operator==(const Saved& o) const {
+        return world == o.world && x == o.x && y == o.y && dir == o.dir && score == o.score;
+    }
 };
+inline std::ostream& operator<<(std::ostream& os, const Saved& s) {
+    return os << "world " << s.world << " at (" << s.x << "," << s.y << ") facing " << s.dir << " score "
+              << s.score;
+}
 
 // Where a respawn from (x0, y0) puts him: the first checkpoint of the window
 // in the search order (columns left to right, rows top to bottom), or the
