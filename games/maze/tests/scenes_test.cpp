@@ -93,6 +93,11 @@ struct Script {
         looks.push_back({t - 1, name, ref_tick});
         return *this;
     }
+    // The last wait shows what `scene` showed at its wait `ref_tick`.
+    Script& look_like(const std::string& scene, long ref_tick) {
+        looks.push_back({t - 1, scene, ref_tick});
+        return *this;
+    }
     // The last wait shows round n's card: one picture, card-<n>, for every
     // scene that passes it.
     Script& look_card(int n) {
@@ -463,6 +468,86 @@ const Scene SCENES[] = {
      }},
 };
 
+// Round 3 from its card, after n steps of normal play back and forth along
+// row 1: Vuz on (1, 1) after an even count, on (2, 1) after an odd one.
+Script round3_after(const char* name, int n) {
+    Script s(name);
+    s.opening().win_round().win_round();
+    return s.shuttle(n, KEY_RIGHT, KEY_LEFT);
+}
+
+// Steps of one frame that paint the same pixels, both due in the same frame,
+// in the order a frame takes them: the figure, ghost mode, then the round's
+// own order of the win test, the reveal and the hints. (The step onto the
+// ghost node with its arrow still held, ghost mode's first step in the same
+// frame, is round2_ghost's first look.)
+const Scene MEETINGS[] = {
+    // A held while Vuz steps along the route: the erase disc is painted, then
+    // the reveal over it, so the cell he left is wholly blue; on a route cell
+    // he is painted over too, and off the route he shows.
+    {"meet_erase_then_reveal",
+     [] {
+         Script s("meet_erase_then_reveal");
+         s.opening().walk({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_DOWN, KEY_DOWN, KEY_RIGHT});
+         s.frame({KEY_RIGHT, KEY_A}).look();  // onto the route cell (6, 3)
+         return s.frame({KEY_RIGHT, KEY_A}).look().stop();  // onto the path cell (7, 3)
+     }},
+    // The 125th step of round 3 lands on the ghost node: ghost mode hides the
+    // hint strip and runs to its win; then the same frame goes on with A
+    // held, the reveal, the first hint (its count is still 0) over "Ghost
+    // Mode", and the round's own win text.
+    {"meet_ghost_then_hint",
+     [] {
+         Script s("meet_ghost_then_hint");
+         s.opening().win_round().win_round();
+         const std::vector<int> there = s.way_to_code(GHOST);
+         s.shuttle(125 - int(there.size()), KEY_RIGHT, KEY_LEFT).walk(there).look();
+         EXPECT_EQ(s.steps, 125);
+         std::vector<int> way = s.ghost_way_out();
+         s.walk({way.begin(), way.end() - 1});
+         s.frame({way.back(), KEY_A}).look();  // the ghost win text
+         return s.key().look().stop();         // the round's own, after the reveal and the hint
+     }},
+    // A held in the frame of round 3's 250th step: the reveal paints the
+    // route, then the second hint is written whole over it.
+    {"meet_reveal_then_hint",
+     [] {
+         Script s = round3_after("meet_reveal_then_hint", 249);
+         return s.frame({KEY_LEFT, KEY_A}).look().stop();
+     }},
+};
+
+// Every counted effect at its first frame, at its last, and in a frame where
+// its count stands at its mark while the effect is still on. (The opening
+// cards, the round cards, the wall sound's 50 ms, the tunes and the closing
+// walk's legs are looked at and heard in the scenes above.)
+const Scene TIMERS[] = {
+    // The mouth by the round's step count: the last smile (80th step), the
+    // first straight mouth (81st), the last straight (180th), the first
+    // frown (181st).
+    {"timer_mouth",
+     [] {
+         Script s("timer_mouth");
+         s.opening().walk({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT});
+         s.shuttle(80 - s.steps, KEY_DOWN, KEY_UP).look();
+         s.frame({KEY_DOWN}).look();
+         s.shuttle(180 - s.steps, KEY_UP, KEY_DOWN).look();
+         return s.frame({KEY_UP}).look().stop();
+     }},
+    // Round 3's second hint: not before the 250th step; written in its frame;
+    // in a frame without a step (its count still 0) written again over the
+    // route that A paints; from the 251st step on not written any more, so
+    // the route painted with A covers its end.
+    {"timer_hint2",
+     [] {
+         Script s = round3_after("timer_hint2", 249).look();
+         s.frame({KEY_LEFT}).look();
+         // What the frame of the 250th step with A held shows.
+         s.frame({KEY_A}).look_like("meet_reveal_then_hint", s.t - 2);
+         return s.frame({KEY_RIGHT, KEY_A}).look().stop();
+     }},
+};
+
 void PrintTo(const Scene& s, std::ostream* os) { *os << s.name; }
 
 class MazeScene : public ::testing::TestWithParam<Scene> {};
@@ -470,6 +555,10 @@ class MazeScene : public ::testing::TestWithParam<Scene> {};
 TEST_P(MazeScene, LooksAndSoundsAsItsReferences) { play(GetParam().script()); }
 
 INSTANTIATE_TEST_SUITE_P(Hedgewander, MazeScene, ::testing::ValuesIn(SCENES),
+                         [](const ::testing::TestParamInfo<Scene>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Meetings, MazeScene, ::testing::ValuesIn(MEETINGS),
+                         [](const ::testing::TestParamInfo<Scene>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Timers, MazeScene, ::testing::ValuesIn(TIMERS),
                          [](const ::testing::TestParamInfo<Scene>& i) { return std::string(i.param.name); });
 
 }  // namespace

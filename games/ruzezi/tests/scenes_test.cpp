@@ -78,6 +78,7 @@ struct Scene {
     long end;      // the last tick of the run
     bool returns;  // the program itself ends after `end` (else the scene stops it there)
     bool new_game; // a new run follows this end
+    std::vector<Look> at_exit{};  // the screen once the program has returned
 };
 
 std::ostream& operator<<(std::ostream& os, const Scene& s) { return os << s.name; }
@@ -152,6 +153,26 @@ const Scene kScenes[] = {
     // Esc held while a slide runs: the slide ends (26), and so does the
     // program, without the frame's wait.
     {"esc_in_slide", "5:P 7:D 12:Esc", own({26}), 26, true, true},
+};
+
+// Steps of one frame that meet on the same cell or the same state, both due
+// in the same frame, in the order a frame takes them: the slide, the
+// restart, level 5's trap, the redraw, the win test and Esc. (A slide onto a
+// trap with R held is level5_traps' first look; R with any level's last
+// slide is in the rules tests.)
+const Scene kMeetings[] = {
+    // Level 1's last slide ends on the target (125) with R held: the restart
+    // sends the piece home, so the redraw paints the cell it left, the target,
+    // in floor colour, and the win test finds the start cell (126); the next
+    // frame is still level 1's (127), not level 2's card.
+    {"meet_restart_on_target", "5:P 7:D 27:R 54:U 71:L 87:U 91:L 101:D 123:L+Rst 126:-",
+     {{125, "", 0}, {126, "", 0}, {127, "meet_restart_on_target", 126}}, 127, false, false},
+    // Esc held as a slide comes to rest on level 5's trap (1, 10): the trap's
+    // card (436) and message (437) run, the box is wiped and the piece drawn
+    // home, and the program ends at the end of that frame.
+    {"meet_esc_in_trap", kToLevel5 + " 426:D+Esc",
+     {{436, "level5", 425}, {437, "level5_traps", 447}}, 437, true, false,
+     {{0, "level5_traps", 448}}},
 };
 
 // The files of the game folder with their sizes and times: a run leaves it as it was.
@@ -239,6 +260,8 @@ void play(const Scene& scene, const std::string& log_ref) {
                                  << scene.end;
     }
     EXPECT_EQ(looked, long(scene.looks.size())) << "scene " << scene.name << ": a look was never reached";
+    for (const Look& l : scene.at_exit)
+        if (!bc_scene::updating() || l.ref.empty()) bc_scene::check_screen(l.ref.empty() ? scene.name : l.ref, l.ref_tick);
     bc_scene::check_log(log_ref);
 }
 
@@ -269,6 +292,8 @@ TEST_P(RuzeziScenes, ScreensAndSounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tessmark, RuzeziScenes, ::testing::ValuesIn(kScenes),
+                         [](const ::testing::TestParamInfo<Scene>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Meetings, RuzeziScenes, ::testing::ValuesIn(kMeetings),
                          [](const ::testing::TestParamInfo<Scene>& i) { return i.param.name; });
 
 }  // namespace
