@@ -492,6 +492,14 @@ const Scene MEETINGS[] = {
          s.frame({KEY_RIGHT, KEY_A}).look();  // onto the route cell (6, 3)
          return s.frame({KEY_RIGHT, KEY_A}).look().stop();  // onto the path cell (7, 3)
      }},
+    // Esc and A held in ghost mode: Esc ends ghost mode, and the frame that
+    // started it goes on with the reveal before the program ends.
+    {"meet_ghost_esc_then_reveal",
+     [] {
+         Script s("meet_ghost_esc_then_reveal");
+         s.opening().win_round().walk(s.way_to_code(GHOST));
+         return s.held({KEY_ESC, KEY_A}).exits().look_at_exit();
+     }},
     // The 125th step of round 3 lands on the ghost node: ghost mode hides the
     // hint strip and runs to its win; then the same frame goes on with A
     // held, the reveal, the first hint (its count is still 0) over "Ghost
