@@ -492,6 +492,17 @@ const Scene MEETINGS[] = {
          s.frame({KEY_RIGHT, KEY_A}).look();  // onto the route cell (6, 3)
          return s.frame({KEY_RIGHT, KEY_A}).look().stop();  // onto the path cell (7, 3)
      }},
+    // Round 3's 250th step onto (8, 0), under the hint strip: Vuz is drawn,
+    // then the second hint over him.
+    {"meet_figure_then_hint",
+     [] {
+         Script s("meet_figure_then_hint");
+         s.opening().win_round().win_round();
+         const std::vector<int> there = s.way_to({8, 0});
+         s.shuttle(250 - int(there.size()), KEY_RIGHT, KEY_LEFT).walk(there).look();
+         EXPECT_EQ(s.steps, 250);
+         return s.stop();
+     }},
     // Esc and A held in ghost mode: Esc ends ghost mode, and the frame that
     // started it goes on with the reveal before the program ends.
     {"meet_ghost_esc_then_reveal",
@@ -515,17 +526,6 @@ const Scene MEETINGS[] = {
          s.walk({way.begin(), way.end() - 1});
          s.frame({way.back(), KEY_A}).look();  // the ghost win text
          return s.key().look().stop();         // the round's own, after the reveal and the hint
-     }},
-    // Round 3's 250th step onto (8, 0), under the hint strip: Vuz is drawn,
-    // then the second hint over him.
-    {"meet_figure_then_hint",
-     [] {
-         Script s("meet_figure_then_hint");
-         s.opening().win_round().win_round();
-         const std::vector<int> there = s.way_to({8, 0});
-         s.shuttle(250 - int(there.size()), KEY_RIGHT, KEY_LEFT).walk(there).look();
-         EXPECT_EQ(s.steps, 250);
-         return s.stop();
      }},
     // A held in the frame of round 3's 250th step: the reveal paints the
     // route, then the second hint is written whole over it.
