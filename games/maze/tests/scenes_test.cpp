@@ -539,7 +539,9 @@ const Scene MEETINGS[] = {
 // Every counted effect at its first frame, at its last, and in a frame where
 // its count stands at its mark while the effect is still on. (The opening
 // cards, the round cards, the wall sound's 50 ms, the tunes and the closing
-// walk's legs are looked at and heard in the scenes above.)
+// walk's legs are looked at and heard in the scenes above; the first hint,
+// which nothing in normal play paints over, is read at its steps in the
+// rules tests.)
 const Scene TIMERS[] = {
     // The mouth by the round's step count: the last smile (80th step), the
     // first straight mouth (81st), the last straight (180th), the first
