@@ -101,16 +101,29 @@ protected:
                 press(KEY_3);
             }
         };
-        // A frame ends on 80 ms, or on 40 after the bots' 35; a burst also waits 40.
+        // A frame ends on 80 ms or on 40 (a lone 40 when the bots were counted
+        // only after the drawing). A burst also waits 40, before the drawing:
+        // a 40 not after the bots' 35 is the burst when the fireball flew at the
+        // frame's start or M was held, and it flies no more for the first time
+        // in the frame. No row has a kill and a bring-back from no count in one frame.
         int last = 0;
+        bool may_burst = false;
+        auto begin = [&](int frame) {
+            press_for(frame);
+            may_burst = bul.shot == 1 || key[KEY_M];
+        };
         script = [&](int ms) {
-            const bool end = ms == 80 || (ms == 40 && last == 35);
+            bool end = ms == 80 || ms == 40;
+            if (ms == 40 && last != 35 && may_burst && bul.shot == 0) {
+                may_burst = false;
+                end = false;
+            }
             last = ms;
             if (!end) return;
             if (f < watch) after(f);
-            press_for(++f);
+            begin(++f);
         };
-        press_for(0);
+        begin(0);
         runs([&] { world_loop(d); });
         script = nullptr;
         release_all();
@@ -166,7 +179,7 @@ protected:
     }
 
     // True when (x, y) of `on` shows these pictures drawn in turn over `bg`.
-    static bool cell_shows(BITMAP* on, int x, int y, int bg, std::initializer_list<BITMAP*> layers) {
+    static bool cell_shows(BITMAP* on, int x, int y, int bg, const std::vector<BITMAP*>& layers) {
         BITMAP* want = create_bitmap(TILE, TILE);
         clear_to_color(want, bg);
         for (BITMAP* l : layers) draw_sprite(want, l, 0, 0);
@@ -376,6 +389,18 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
     const std::vector<std::string> sky = {"...", "...", "...", "...", "...", "...", "###"};
     const std::vector<std::string> pit = {"....", "#.##", "#.##", "####"};
     const std::vector<std::string> wall = {"...#....", "########"};
+    const std::vector<std::string> ledge = {"......", "......", "......", "######"};
+    const std::vector<std::string> wide = {std::string(30, '.'), std::string(30, '#')};
+    // Rows of sky under which the jump's top meets a brick, and a bot beside
+    // his take-off that will not step over the code 9 cell.
+    const std::vector<std::string> low = {".....", ".....", "..#..", ".....", ".....", ".....", "#####"};
+    const std::vector<std::string> top = {".....", "..#..", ".....", ".....", ".....", ".....", "#####"};
+    const std::vector<std::string> perch = {"......", "......", "......", "......", ".9#...", "......", "######"};
+    // Big enough that the window has no map column or row 0: what is drawn
+    // on the hero's cell is drawn where he is.
+    std::vector<std::string> room(9, std::string(12, '.'));
+    room.push_back(std::string(12, '#'));
+    BITMAP** const SKY = &tobbin::sky;
     struct Case {
         const char* what;
         std::vector<std::string> rows;
@@ -391,6 +416,8 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
         int count = 0;         // the bot counter
         int ball_x = 0, ball_dir = 0;  // a fireball flying on the hero's row; 0: none
         std::vector<std::vector<std::string>> frame_sounds = {};  // with the sound on; checked when given
+        int ball_dy = 0;                     // the fireball's row below the hero's
+        std::vector<BITMAP**> hero_cell = {};  // drawn on his cell in turn by the first frame; checked when given
     } cases[] = {
         {"death and win in one frame: won", finish, 1, 2, true, 1, 2, {}, {KEY_3}, 3, {2}, 3, 0, {}},
         {"a fall onto spikes is a death in the frame he lands", spike, 1, 1, false, 0, 0, {}, {KEY_3}, 3, {2}, -1,
@@ -421,6 +448,30 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
          {0, 0, 0, 0}, -1, 0, {{80}, {80}, {80}, {80}}, 0, 0, 0, {{}, {"play bkill"}, {}, {}}},
         {"the fireball kills a bot that stepped onto it, then bursts on the brick behind", wall, 1, 0, true, 5, 0,
          {}, {}, 2, {0, 0}, -1, 0, {{50, 40, 80}, {80}}, 0, 4, 1, {{"play fbhw", "play bkill", "play fbhw"}, {}}},
+        // Steps that meet in one frame.
+        {"a bot steps onto him in the frame he throws: the fireball's first kill test takes it there, he lives",
+         floor, 2, 0, true, 3, 0, {{KEY_M}}, {}, 1, {0}, -1, 0, {{50, 80}}, 0, 0, 0,
+         {{"play fball", "play fbhw", "play bkill"}}},
+        {"the bot he lands on walks into the fireball: the fireball's kill, the counter kept", ledge, 3, 0, true, 4,
+         2, {}, {}, 2, {1, 2}, -1, 0, {{50, 35, 40}, {35, 40}}, 1, 3, 2, {{"play fbhw", "play bkill"}, {}}, 2},
+        {"a jump started as a bot steps onto his cell lifts him out of reach; he lands on it", sky, 1, 5, true, 2, 5,
+         {{KEY_SPACE}}, {}, 7, {4, 3, 2, 2, 3, 4, 5}, -1, 0, {{70, 80}, {80}, {80}, {80}, {80}, {80}, {80}}, 0, 0, 0,
+         {{"play jump"}, {}, {}, {}, {}, {"play bkill"}, {}}},
+        {"a walk in a rising frame under a brick: the walk first, so the bump", low, 1, 5, false, 0, 0,
+         {{KEY_SPACE}, {}, {KEY_RIGHT}}, {}, 6, {4, 3, 3, 4, 5, 5}, -1, 0, {}, 0, 0, 0,
+         {{"play jump"}, {}, {"play ouch"}, {}, {}, {}}},
+        {"a walk under a brick in the top's frame: a bump, though the rise is spent", top, 1, 5, false, 0, 0,
+         {{KEY_SPACE}, {}, {}, {KEY_RIGHT}}, {}, 7, {4, 3, 2, 2, 3, 4, 5}, -1, 0, {}, 0, 0, 0,
+         {{"play jump"}, {}, {}, {"play ouch"}, {}, {}, {}}},
+        {"rising over a bot kills nothing; in the top's frame the jump is over and the bot dies", perch, 1, 5, true,
+         2, 3, {{KEY_SPACE}, {}, {KEY_RIGHT}}, {}, 6, {4, 3, 2, 2, 3, 3}, -1, 0, {}, 0, 0, 0,
+         {{"play jump"}, {}, {}, {"play bkill"}, {}, {}}},
+        {"a bot brought back when none is counted: that frame waits the end's 40 only", wide, 20, 0, true, 3, 0, {},
+         {}, 2, {0, 0}, -1, 0, {{40}, {35, 40}}},
+        {"a bot steps onto his cell: drawn over him", room, 10, 8, true, 11, 8, {}, {KEY_3}, 1, {8}, -1, 1, {}, 0, 0,
+         0, {}, 0, {SKY, &tob1, &gm1, &gm2}},
+        {"the fireball meets him on his cell: drawn over him", room, 9, 8, false, 0, 0, {{KEY_RIGHT}}, {}, 1, {8}, -1,
+         0, {}, 0, 11, 1, {}, 0, {SKY, &tob2, &fballi}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -439,15 +490,22 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
         if (c.ball_dir != 0) {
             bul.shot = 1;
             bul.x = c.ball_x;
-            bul.y = c.hy;
+            bul.y = c.hy + c.ball_dy;
             bul.dir = c.ball_dir;
         }
+        clear_to_color(buffer, makecol(0, 0, 0));
+        bool hero_cell_shown = false;
         if (!c.frame_sounds.empty()) mute = 1;
         std::vector<int> got;
         std::vector<std::vector<int>> got_waits;
         std::vector<std::vector<std::string>> got_sounds;
         size_t from = 0, heard = 0;
-        loop_frames(tw.def, c.keys, c.watch, c.held, [&](int) {
+        loop_frames(tw.def, c.keys, c.watch, c.held, [&](int frame) {
+            if (frame == 0 && !c.hero_cell.empty()) {
+                std::vector<BITMAP*> layers;
+                for (BITMAP** b : c.hero_cell) layers.push_back(*b);
+                hero_cell_shown = cell_shows(screen, 320, 240, makecol(0, 0, 0), layers);
+            }
             got.push_back(p.y);
             got_waits.emplace_back(waits.begin() + from, waits.end());
             from = waits.size();
@@ -462,6 +520,9 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
         }
         if (!c.frame_sounds.empty()) {
             EXPECT_EQ(got_sounds, c.frame_sounds);
+        }
+        if (!c.hero_cell.empty()) {
+            EXPECT_TRUE(hero_cell_shown);
         }
     }
 }
