@@ -527,6 +527,136 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
     }
 }
 
+// Every timed effect at its ends, through the waits: what the player sees
+// while it runs, from its first wait to its last, and what follows it. The
+// screen starts in a colour of its own, standing for the last frame shown.
+TEST_F(Families, EachTimedEffectFromItsFirstWaitToItsLast) {
+    std::vector<std::string> open(9, std::string(12, '.'));
+    open.push_back(std::string(12, '#'));
+    std::vector<std::string> wall = open;
+    wall[8][11] = '#';
+    const RGB BEFORE{1, 2, 3};  // the frame before
+    // The frame before everywhere, but for the cell at (x, y) when given.
+    auto before_but = [BEFORE](int x = -TILE, int y = -TILE) {
+        using H = bc_test::AllegroHeadless;
+        const int all = H::count_colour(0, 0, 640, 480, BEFORE.r, BEFORE.g, BEFORE.b);
+        const int in_cell = H::count_colour(x, y, TILE, TILE, BEFORE.r, BEFORE.g, BEFORE.b);
+        return all - in_cell == 640 * 480 - (x < 0 ? 0 : TILE * TILE);
+    };
+    // On the last frame, with the rest of it untouched.
+    auto over_before = [&](int x, BITMAP* pic) {
+        return cell_shows(screen, x, 240, BEFORE.col(), {pic}) && before_but(x, 240);
+    };
+    // In the new frame, over the map's sky.
+    auto in_frame = [](int x, BITMAP* pic) {
+        std::vector<BITMAP*> layers{sky};
+        if (pic) layers.push_back(pic);
+        return cell_shows(screen, x, 240, BLACK.col(), layers);
+    };
+    BITMAP* jump_left = create_bitmap(TILE, TILE);
+    clear_to_color(jump_left, bitmap_mask_color(jump_left));
+    draw_sprite_h_flip(jump_left, tobbin::jump, 0, 0);
+    auto retry_shown = [] {
+        return bc_test::shows_text("YOU DIED!!", 200, 105, RED.col(), BLACK.col()) && p.dead == 1;
+    };
+    // A world's frame with these keys held; the pause's quit ends the frame after it.
+    auto one_frame = [](const std::vector<std::string>* rows, std::vector<int> keys) {
+        return [rows, keys] {
+            TestWorld tw(*rows);
+            for (int k : keys) press(k);
+            world_loop(tw.def);
+        };
+    };
+    struct Mark {
+        int ms, nth;  // the nth wait of ms (from 0), or -1: the last of them
+        const char* what;
+        std::function<bool()> holds;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> set, run;
+        std::vector<Mark> marks;
+        std::vector<int> never = {};  // waits that must not come
+        std::function<bool()> after = [] { return true; };
+    } cases[] = {
+        {"the jump's start, facing right from column 8: his jump picture on the last frame, then the frame",
+         [] { put_hero(8, 8, 2); }, one_frame(&open, {KEY_SPACE}),
+         {{70, 0, "the jump picture at 320", [&] { return over_before(320, tobbin::jump); }},
+          {80, 0, "the frame drawn over it", [&] { return in_frame(320, tob1); }}}},
+        {"the jump's start, facing left from column 7: mirrored, at 280", [] { put_hero(7, 8, 1); },
+         one_frame(&open, {KEY_SPACE}),
+         {{70, 0, "the jump picture mirrored at 280", [&] { return over_before(280, jump_left); }}}},
+        {"the fireball's burst: the explosion at its last view cell, then not drawn",
+         [] {
+             put_hero(9, 8, 2);
+             bul.shot = 1, bul.x = 10, bul.y = 8, bul.dir = 2;
+             bul.dx = 13, bul.dy = 6;  // where the frame before drew it, before the view moved
+         },
+         one_frame(&wall, {}),
+         {{40, 0, "the explosion", [&] { return over_before(13 * TILE, fbex); }},
+          {80, 0, "the map alone on its cell", [&] { return in_frame(9 * TILE, nullptr); }}},
+         {}, [] { return bul.shot == 0 && bul.x == 10; }},
+        {"the walk: his first picture on the last frame for two waits, the second in the frame",
+         [] { put_hero(10, 8, 2); }, one_frame(&open, {KEY_RIGHT}),
+         {{20, 0, "the first picture", [&] { return over_before(320, tob1); }},
+          {20, 1, "still only the first", [&] { return over_before(320, tob1); }},
+          {80, 0, "the second picture in the frame", [&] { return in_frame(320, tob2); }}},
+         {}, [] { return p.draw == 0 && p.x == 11; }},
+        {"the death with the sound on: the last frame through die.wav's second, then the retry screen",
+         [] { mute = 1; }, [] { retry_screen(); },
+         {{1000, 0, "the last frame, no death yet", [&] { return before_but() && p.dead == 0; }},
+          {10, 0, "the retry screen", retry_shown}},
+         {}, [this] { return sounds == std::vector<std::string>{"stop gback", "play die", "play die2"}; }},
+        {"the death with the sound off: the retry screen at once", [] {}, [] { retry_screen(); },
+         {{10, 0, "the retry screen", retry_shown}}, {1000}},
+        {"the credits: the page enters from below, stops with its last line at row 181, ends drawn at -699",
+         [] {}, [] { credits(); },
+         {{15, 0, "drawn at 480: nothing of it shows yet", [&] { return scrnh == 479 && before_but(); }},
+          {15, 1, "drawn at 479: its top row at the bottom",
+           [&] {
+               using H = bc_test::AllegroHeadless;
+               return scrnh == 478 && H::count_colour(0, 479, 640, 1, 0, 0, 0) == 640 &&
+                      H::count_colour(0, 0, 640, 479, BEFORE.r, BEFORE.g, BEFORE.b) == 640 * 479;
+           }},
+          {2500, 0, "the stop, drawn at -499",
+           [&] {
+               return scrnh == -500 &&
+                      bc_test::shows_text("Thanks for Playing!!!", 300, 181, RED.col(), BLACK.col());
+           }},
+          {15, -1, "the last step, drawn at -699", [&] { return scrnh == -700; }}},
+         {}, [] { return scrnh == 480; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        no_bots_near();
+        clear_to_color(buffer, BLACK.col());
+        clear_to_color(screen, BEFORE.col());
+        c.set();
+        std::map<int, int> seen;
+        std::vector<int> held(c.marks.size(), -1);  // -1 never looked at, else whether it held
+        script = [&](int ms) {
+            for (size_t i = 0; i < c.marks.size(); ++i)
+                if (c.marks[i].ms == ms && (c.marks[i].nth == seen[ms] || c.marks[i].nth == -1))
+                    held[i] = c.marks[i].holds() ? 1 : 0;
+            ++seen[ms];
+            if (ms == 10) press(KEY_1);  // the retry screen's 1.Retry, once looked at
+            if (ms == 80) {              // a world's first frame ends: the pause's quit in the next
+                release_all();
+                press(KEY_ENTER);
+                press(KEY_3);
+            }
+        };
+        runs(c.run);
+        script = nullptr;
+        release_all();
+        for (size_t i = 0; i < c.marks.size(); ++i) EXPECT_EQ(held[i], 1) << c.marks[i].what;
+        for (int ms : c.never) EXPECT_EQ(seen[ms], 0) << ms << " ms waited";
+        EXPECT_TRUE(c.after());
+    }
+    destroy_bitmap(jump_left);
+}
+
 // Every sound cue, played only while the sound is on and stopped either way,
 // and the menu's sound switch in both directions.
 TEST_F(Families, EverySoundCueAndTheSoundSwitch) {
