@@ -535,6 +535,9 @@ TEST_F(Families, EachTimedEffectFromItsFirstWaitToItsLast) {
     open.push_back(std::string(12, '#'));
     std::vector<std::string> wall = open;
     wall[8][11] = '#';
+    std::vector<std::string> far(9, std::string(24, '.'));
+    far.push_back(std::string(24, '#'));
+    far[8][19] = '#';
     const RGB BEFORE{1, 2, 3};  // the frame before
     // The frame before everywhere, but for the cell at (x, y) when given.
     auto before_but = [BEFORE](int x = -TILE, int y = -TILE) {
@@ -559,13 +562,23 @@ TEST_F(Families, EachTimedEffectFromItsFirstWaitToItsLast) {
     auto retry_shown = [] {
         return bc_test::shows_text("YOU DIED!!", 200, 105, RED.col(), BLACK.col()) && p.dead == 1;
     };
-    // A world's frame with these keys held; the pause's quit ends the frame after it.
-    auto one_frame = [](const std::vector<std::string>* rows, std::vector<int> keys) {
-        return [rows, keys] {
+    // A world's frames, each with its keys held; the pause's quit ends the frame after the last.
+    auto frames_of = [](const std::vector<std::string>* rows) {
+        return [rows] {
             TestWorld tw(*rows);
-            for (int k : keys) press(k);
             world_loop(tw.def);
         };
+    };
+    BITMAP* kept = create_bitmap(640, 480);  // a screen as it was
+    auto keep = [kept] {
+        blit(screen, kept, 0, 0, 0, 0, 640, 480);
+        return true;
+    };
+    auto as_kept = [kept] {
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (getpixel(screen, x, y) != getpixel(kept, x, y)) return false;
+        return true;
     };
     struct Mark {
         int ms, nth;  // the nth wait of ms (from 0), or -1: the last of them
@@ -576,39 +589,51 @@ TEST_F(Families, EachTimedEffectFromItsFirstWaitToItsLast) {
         const char* what;
         std::function<void()> set, run;
         std::vector<Mark> marks;
-        std::vector<int> never = {};  // waits that must not come
+        std::vector<std::vector<int>> keys = {};  // held in each frame of a world
+        std::vector<int> never = {};              // waits that must not come
         std::function<bool()> after = [] { return true; };
     } cases[] = {
         {"the jump's start, facing right from column 8: his jump picture on the last frame, then the frame",
-         [] { put_hero(8, 8, 2); }, one_frame(&open, {KEY_SPACE}),
+         [] { put_hero(8, 8, 2); }, frames_of(&open),
          {{70, 0, "the jump picture at 320", [&] { return over_before(320, tobbin::jump); }},
-          {80, 0, "the frame drawn over it", [&] { return in_frame(320, tob1); }}}},
+          {80, 0, "the frame drawn over it", [&] { return in_frame(320, tob1); }}},
+         {{KEY_SPACE}}},
         {"the jump's start, facing left from column 7: mirrored, at 280", [] { put_hero(7, 8, 1); },
-         one_frame(&open, {KEY_SPACE}),
-         {{70, 0, "the jump picture mirrored at 280", [&] { return over_before(280, jump_left); }}}},
+         frames_of(&open), {{70, 0, "the jump picture mirrored at 280", [&] { return over_before(280, jump_left); }}},
+         {{KEY_SPACE}}},
         {"the fireball's burst: the explosion at its last view cell, then not drawn",
          [] {
              put_hero(9, 8, 2);
              bul.shot = 1, bul.x = 10, bul.y = 8, bul.dir = 2;
              bul.dx = 13, bul.dy = 6;  // where the frame before drew it, before the view moved
          },
-         one_frame(&wall, {}),
+         frames_of(&wall),
          {{40, 0, "the explosion", [&] { return over_before(13 * TILE, fbex); }},
           {80, 0, "the map alone on its cell", [&] { return in_frame(9 * TILE, nullptr); }}},
-         {}, [] { return bul.shot == 0 && bul.x == 10; }},
+         {{}}, {}, [] { return bul.shot == 0 && bul.x == 10; }},
+        {"the burst in the frame after the fireball left the window: nowhere on the screen",
+         [] {
+             put_hero(10, 8, 1);
+             bul.shot = 1, bul.x = 16, bul.y = 8, bul.dir = 2;
+         },
+         frames_of(&far),
+         {{80, 0, "drawn at its last view cell, 600", [&] { return in_frame(15 * TILE, fballi); }},
+          {80, 1, "gone from the window as he walks away", keep},
+          {40, 0, "the burst: the screen as it was", as_kept}},
+         {{}, {KEY_LEFT}, {}}, {}, [] { return bul.shot == 0 && bul.x == 18; }},
         {"the walk: his first picture on the last frame for two waits, the second in the frame",
-         [] { put_hero(10, 8, 2); }, one_frame(&open, {KEY_RIGHT}),
+         [] { put_hero(10, 8, 2); }, frames_of(&open),
          {{20, 0, "the first picture", [&] { return over_before(320, tob1); }},
           {20, 1, "still only the first", [&] { return over_before(320, tob1); }},
           {80, 0, "the second picture in the frame", [&] { return in_frame(320, tob2); }}},
-         {}, [] { return p.draw == 0 && p.x == 11; }},
+         {{KEY_RIGHT}}, {}, [] { return p.draw == 0 && p.x == 11; }},
         {"the death with the sound on: the last frame through die.wav's second, then the retry screen",
          [] { mute = 1; }, [] { retry_screen(); },
          {{1000, 0, "the last frame, no death yet", [&] { return before_but() && p.dead == 0; }},
           {10, 0, "the retry screen", retry_shown}},
-         {}, [this] { return sounds == std::vector<std::string>{"stop gback", "play die", "play die2"}; }},
+         {}, {}, [this] { return sounds == std::vector<std::string>{"stop gback", "play die", "play die2"}; }},
         {"the death with the sound off: the retry screen at once", [] {}, [] { retry_screen(); },
-         {{10, 0, "the retry screen", retry_shown}}, {1000}},
+         {{10, 0, "the retry screen", retry_shown}}, {}, {1000}},
         {"the credits: the page enters from below, stops with its last line at row 181, ends drawn at -699",
          [] {}, [] { credits(); },
          {{15, 0, "drawn at 480: nothing of it shows yet", [&] { return scrnh == 479 && before_but(); }},
@@ -624,7 +649,7 @@ TEST_F(Families, EachTimedEffectFromItsFirstWaitToItsLast) {
                       bc_test::shows_text("Thanks for Playing!!!", 300, 181, RED.col(), BLACK.col());
            }},
           {15, -1, "the last step, drawn at -699", [&] { return scrnh == -700; }}},
-         {}, [] { return scrnh == 480; }},
+         {}, {}, [] { return scrnh == 480; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -635,16 +660,27 @@ TEST_F(Families, EachTimedEffectFromItsFirstWaitToItsLast) {
         c.set();
         std::map<int, int> seen;
         std::vector<int> held(c.marks.size(), -1);  // -1 never looked at, else whether it held
+        size_t frame = 0;
+        auto hold_keys = [&] {
+            release_all();
+            if (c.keys.empty()) return;  // not a world
+            if (frame < c.keys.size()) {
+                for (int k : c.keys[frame]) press(k);
+            } else {
+                press(KEY_ENTER);
+                press(KEY_3);
+            }
+        };
+        hold_keys();
         script = [&](int ms) {
             for (size_t i = 0; i < c.marks.size(); ++i)
                 if (c.marks[i].ms == ms && (c.marks[i].nth == seen[ms] || c.marks[i].nth == -1))
                     held[i] = c.marks[i].holds() ? 1 : 0;
             ++seen[ms];
             if (ms == 10) press(KEY_1);  // the retry screen's 1.Retry, once looked at
-            if (ms == 80) {              // a world's first frame ends: the pause's quit in the next
-                release_all();
-                press(KEY_ENTER);
-                press(KEY_3);
+            if (ms == 80) {  // a world's frame ends
+                ++frame;
+                hold_keys();
             }
         };
         runs(c.run);
@@ -655,6 +691,7 @@ TEST_F(Families, EachTimedEffectFromItsFirstWaitToItsLast) {
         EXPECT_TRUE(c.after());
     }
     destroy_bitmap(jump_left);
+    destroy_bitmap(kept);
 }
 
 // Every sound cue, played only while the sound is on and stopped either way,
