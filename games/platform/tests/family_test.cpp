@@ -468,6 +468,8 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
          {{"play jump"}, {}, {}, {"play bkill"}, {}, {}}},
         {"a bot brought back when none is counted: that frame waits the end's 40 only", wide, 20, 0, true, 3, 0, {},
          {}, 2, {0, 0}, -1, 0, {{40}, {35, 40}}},
+        {"a bot below the map and far behind: brought back before it can die there, unheard", wide, 20, 0, true, 3,
+         46, {}, {}, 2, {0, 0}, -1, 0, {{40}, {35, 40}}, 0, 0, 0, {{}, {}}},
         {"a bot steps onto his cell: drawn over him", room, 10, 8, true, 11, 8, {}, {KEY_3}, 1, {8}, -1, 1, {}, 0, 0,
          0, {}, 0, {SKY, &tob1, &gm1, &gm2}},
         {"the fireball meets him on his cell: drawn over him", room, 9, 8, false, 0, 0, {{KEY_RIGHT}}, {}, 1, {8}, -1,
