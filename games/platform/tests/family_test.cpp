@@ -104,8 +104,9 @@ protected:
         // A frame ends on 80 ms or on 40 (a lone 40 when the bots were counted
         // only after the drawing). A burst also waits 40, before the drawing:
         // a 40 not after the bots' 35 is the burst when the fireball flew at the
-        // frame's start or M was held, and it flies no more for the first time
-        // in the frame. No row has a kill and a bring-back from no count in one frame.
+        // frame's start or M was held and, for the first time in the frame, it
+        // flies no more. (A kill with no burst, then a lone 40, would be taken
+        // for a burst: no row has both in one frame.)
         int last = 0;
         bool may_burst = false;
         auto begin = [&](int frame) {
@@ -381,7 +382,9 @@ TEST_F(Families, TheBotsMotion) {
 
 // The world loop's own order, told by what one frame can show: who moves
 // first, whether a fall is judged in the frame it lands, which of death and
-// win wins, where the pause comes, and when the walk pictures are shown.
+// win wins, where the pause comes, and when the walk pictures are shown; and
+// the steps that meet in one frame: which kill takes a bot, when a jump is
+// over, when the counter is read, and what is drawn over the hero.
 TEST_F(Families, TheWorldLoopTestsInItsOrder) {
     const std::vector<std::string> floor = {"..........", "##########"};
     const std::vector<std::string> spike = {"...", "...", ".3.", "###"};
@@ -391,8 +394,8 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
     const std::vector<std::string> wall = {"...#....", "########"};
     const std::vector<std::string> ledge = {"......", "......", "......", "######"};
     const std::vector<std::string> wide = {std::string(30, '.'), std::string(30, '#')};
-    // Rows of sky under which the jump's top meets a brick, and a bot beside
-    // his take-off that will not step over the code 9 cell.
+    // A brick over a jump's rising frames (low) and over its top (top); a bot
+    // beside his take-off that will not step over the code 9 cell (perch).
     const std::vector<std::string> low = {".....", ".....", "..#..", ".....", ".....", ".....", "#####"};
     const std::vector<std::string> top = {".....", "..#..", ".....", ".....", ".....", ".....", "#####"};
     const std::vector<std::string> perch = {"......", "......", "......", "......", ".9#...", "......", "######"};
