@@ -101,16 +101,30 @@ protected:
                 press(KEY_3);
             }
         };
-        // A frame ends on 80 ms, or on 40 after the bots' 35; a burst also waits 40.
+        // A frame ends on 80 ms or on 40 (a lone 40 when the bots were counted
+        // only after the drawing). A burst also waits 40, before the drawing:
+        // a 40 not after the bots' 35 is the burst when the fireball flew at the
+        // frame's start or M was held and, for the first time in the frame, it
+        // flies no more. (A kill with no burst, then a lone 40, would be taken
+        // for a burst: no row has both in one frame.)
         int last = 0;
+        bool may_burst = false;
+        auto begin = [&](int frame) {
+            press_for(frame);
+            may_burst = bul.shot == 1 || key[KEY_M];
+        };
         script = [&](int ms) {
-            const bool end = ms == 80 || (ms == 40 && last == 35);
+            bool end = ms == 80 || ms == 40;
+            if (ms == 40 && last != 35 && may_burst && bul.shot == 0) {
+                may_burst = false;
+                end = false;
+            }
             last = ms;
             if (!end) return;
             if (f < watch) after(f);
-            press_for(++f);
+            begin(++f);
         };
-        press_for(0);
+        begin(0);
         runs([&] { world_loop(d); });
         script = nullptr;
         release_all();
@@ -166,7 +180,7 @@ protected:
     }
 
     // True when (x, y) of `on` shows these pictures drawn in turn over `bg`.
-    static bool cell_shows(BITMAP* on, int x, int y, int bg, std::initializer_list<BITMAP*> layers) {
+    static bool cell_shows(BITMAP* on, int x, int y, int bg, const std::vector<BITMAP*>& layers) {
         BITMAP* want = create_bitmap(TILE, TILE);
         clear_to_color(want, bg);
         for (BITMAP* l : layers) draw_sprite(want, l, 0, 0);
@@ -368,7 +382,9 @@ TEST_F(Families, TheBotsMotion) {
 
 // The world loop's own order, told by what one frame can show: who moves
 // first, whether a fall is judged in the frame it lands, which of death and
-// win wins, where the pause comes, and when the walk pictures are shown.
+// win wins, where the pause comes, and when the walk pictures are shown; and
+// the steps that meet in one frame: which kill takes a bot, when a jump is
+// over, when the counter is read, and what is drawn over the hero.
 TEST_F(Families, TheWorldLoopTestsInItsOrder) {
     const std::vector<std::string> floor = {"..........", "##########"};
     const std::vector<std::string> spike = {"...", "...", ".3.", "###"};
@@ -376,6 +392,18 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
     const std::vector<std::string> sky = {"...", "...", "...", "...", "...", "...", "###"};
     const std::vector<std::string> pit = {"....", "#.##", "#.##", "####"};
     const std::vector<std::string> wall = {"...#....", "########"};
+    const std::vector<std::string> ledge = {"......", "......", "......", "######"};
+    const std::vector<std::string> wide = {std::string(30, '.'), std::string(30, '#')};
+    // A brick over a jump's rising frames (low) and over its top (top); a bot
+    // beside his take-off that will not step over the code 9 cell (perch).
+    const std::vector<std::string> low = {".....", ".....", "..#..", ".....", ".....", ".....", "#####"};
+    const std::vector<std::string> top = {".....", "..#..", ".....", ".....", ".....", ".....", "#####"};
+    const std::vector<std::string> perch = {"......", "......", "......", "......", ".9#...", "......", "######"};
+    // Big enough that the window has no map column or row 0: what is drawn
+    // on the hero's cell is drawn where he is.
+    std::vector<std::string> room(9, std::string(12, '.'));
+    room.push_back(std::string(12, '#'));
+    BITMAP** const SKY = &tobbin::sky;
     struct Case {
         const char* what;
         std::vector<std::string> rows;
@@ -391,6 +419,8 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
         int count = 0;         // the bot counter
         int ball_x = 0, ball_dir = 0;  // a fireball flying on the hero's row; 0: none
         std::vector<std::vector<std::string>> frame_sounds = {};  // with the sound on; checked when given
+        int ball_dy = 0;                     // the fireball's row below the hero's
+        std::vector<BITMAP**> hero_cell = {};  // drawn on his cell in turn by the first frame; checked when given
     } cases[] = {
         {"death and win in one frame: won", finish, 1, 2, true, 1, 2, {}, {KEY_3}, 3, {2}, 3, 0, {}},
         {"a fall onto spikes is a death in the frame he lands", spike, 1, 1, false, 0, 0, {}, {KEY_3}, 3, {2}, -1,
@@ -421,6 +451,32 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
          {0, 0, 0, 0}, -1, 0, {{80}, {80}, {80}, {80}}, 0, 0, 0, {{}, {"play bkill"}, {}, {}}},
         {"the fireball kills a bot that stepped onto it, then bursts on the brick behind", wall, 1, 0, true, 5, 0,
          {}, {}, 2, {0, 0}, -1, 0, {{50, 40, 80}, {80}}, 0, 4, 1, {{"play fbhw", "play bkill", "play fbhw"}, {}}},
+        // Steps that meet in one frame.
+        {"a bot steps onto him in the frame he throws: the fireball's first kill test takes it there, he lives",
+         floor, 2, 0, true, 3, 0, {{KEY_M}}, {}, 1, {0}, -1, 0, {{50, 80}}, 0, 0, 0,
+         {{"play fball", "play fbhw", "play bkill"}}},
+        {"the bot he lands on walks into the fireball: the fireball's kill, the counter kept", ledge, 3, 0, true, 4,
+         2, {}, {}, 2, {1, 2}, -1, 0, {{50, 35, 40}, {35, 40}}, 1, 3, 2, {{"play fbhw", "play bkill"}, {}}, 2},
+        {"a jump started as a bot steps onto his cell lifts him out of reach; he lands on it", sky, 1, 5, true, 2, 5,
+         {{KEY_SPACE}}, {}, 7, {4, 3, 2, 2, 3, 4, 5}, -1, 0, {{70, 80}, {80}, {80}, {80}, {80}, {80}, {80}}, 0, 0, 0,
+         {{"play jump"}, {}, {}, {}, {}, {"play bkill"}, {}}},
+        {"a walk in a rising frame under a brick: the walk first, so the bump", low, 1, 5, false, 0, 0,
+         {{KEY_SPACE}, {}, {KEY_RIGHT}}, {}, 6, {4, 3, 3, 4, 5, 5}, -1, 0, {}, 0, 0, 0,
+         {{"play jump"}, {}, {"play ouch"}, {}, {}, {}}},
+        {"a walk under a brick in the top's frame: a bump, though the rise is spent", top, 1, 5, false, 0, 0,
+         {{KEY_SPACE}, {}, {}, {KEY_RIGHT}}, {}, 7, {4, 3, 2, 2, 3, 4, 5}, -1, 0, {}, 0, 0, 0,
+         {{"play jump"}, {}, {}, {"play ouch"}, {}, {}, {}}},
+        {"rising over a bot kills nothing; in the top's frame the jump is over and the bot dies", perch, 1, 5, true,
+         2, 3, {{KEY_SPACE}, {}, {KEY_RIGHT}}, {}, 6, {4, 3, 2, 2, 3, 3}, -1, 0, {}, 0, 0, 0,
+         {{"play jump"}, {}, {}, {"play bkill"}, {}, {}}},
+        {"a bot brought back when none is counted: that frame waits the end's 40 only", wide, 20, 0, true, 3, 0, {},
+         {}, 2, {0, 0}, -1, 0, {{40}, {35, 40}}},
+        {"a bot below the map and far behind: brought back before it can die there, unheard", wide, 20, 0, true, 3,
+         46, {}, {}, 2, {0, 0}, -1, 0, {{40}, {35, 40}}, 0, 0, 0, {{}, {}}},
+        {"a bot steps onto his cell: drawn over him", room, 10, 8, true, 11, 8, {}, {KEY_3}, 1, {8}, -1, 1, {}, 0, 0,
+         0, {}, 0, {SKY, &tob1, &gm1, &gm2}},
+        {"the fireball meets him on his cell: drawn over him", room, 9, 8, false, 0, 0, {{KEY_RIGHT}}, {}, 1, {8}, -1,
+         0, {}, 0, 11, 1, {}, 0, {SKY, &tob2, &fballi}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -439,15 +495,22 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
         if (c.ball_dir != 0) {
             bul.shot = 1;
             bul.x = c.ball_x;
-            bul.y = c.hy;
+            bul.y = c.hy + c.ball_dy;
             bul.dir = c.ball_dir;
         }
+        clear_to_color(buffer, makecol(0, 0, 0));
+        bool hero_cell_shown = false;
         if (!c.frame_sounds.empty()) mute = 1;
         std::vector<int> got;
         std::vector<std::vector<int>> got_waits;
         std::vector<std::vector<std::string>> got_sounds;
         size_t from = 0, heard = 0;
-        loop_frames(tw.def, c.keys, c.watch, c.held, [&](int) {
+        loop_frames(tw.def, c.keys, c.watch, c.held, [&](int frame) {
+            if (frame == 0 && !c.hero_cell.empty()) {
+                std::vector<BITMAP*> layers;
+                for (BITMAP** b : c.hero_cell) layers.push_back(*b);
+                hero_cell_shown = cell_shows(screen, 320, 240, makecol(0, 0, 0), layers);
+            }
             got.push_back(p.y);
             got_waits.emplace_back(waits.begin() + from, waits.end());
             from = waits.size();
@@ -463,7 +526,177 @@ TEST_F(Families, TheWorldLoopTestsInItsOrder) {
         if (!c.frame_sounds.empty()) {
             EXPECT_EQ(got_sounds, c.frame_sounds);
         }
+        if (!c.hero_cell.empty()) {
+            EXPECT_TRUE(hero_cell_shown);
+        }
     }
+}
+
+// Every timed effect at its ends, through the waits: what the player sees
+// while it runs, from its first wait to its last, and what follows it. The
+// screen starts in a colour of its own, standing for the last frame shown.
+TEST_F(Families, EachTimedEffectFromItsFirstWaitToItsLast) {
+    std::vector<std::string> open(9, std::string(12, '.'));
+    open.push_back(std::string(12, '#'));
+    std::vector<std::string> wall = open;
+    wall[8][11] = '#';
+    std::vector<std::string> far(9, std::string(24, '.'));
+    far.push_back(std::string(24, '#'));
+    far[8][19] = '#';
+    const RGB BEFORE{1, 2, 3};  // the frame before
+    // The frame before everywhere, but for the cell at (x, y) when given.
+    auto before_but = [BEFORE](int x = -TILE, int y = -TILE) {
+        using H = bc_test::AllegroHeadless;
+        const int all = H::count_colour(0, 0, 640, 480, BEFORE.r, BEFORE.g, BEFORE.b);
+        const int in_cell = H::count_colour(x, y, TILE, TILE, BEFORE.r, BEFORE.g, BEFORE.b);
+        return all - in_cell == 640 * 480 - (x < 0 ? 0 : TILE * TILE);
+    };
+    // On the last frame, with the rest of it untouched.
+    auto over_before = [&](int x, BITMAP* pic) {
+        return cell_shows(screen, x, 240, BEFORE.col(), {pic}) && before_but(x, 240);
+    };
+    // In the new frame, over the map's sky.
+    auto in_frame = [](int x, BITMAP* pic) {
+        std::vector<BITMAP*> layers{sky};
+        if (pic) layers.push_back(pic);
+        return cell_shows(screen, x, 240, BLACK.col(), layers);
+    };
+    BITMAP* jump_left = create_bitmap(TILE, TILE);
+    clear_to_color(jump_left, bitmap_mask_color(jump_left));
+    draw_sprite_h_flip(jump_left, tobbin::jump, 0, 0);
+    auto retry_shown = [] {
+        return bc_test::shows_text("YOU DIED!!", 200, 105, RED.col(), BLACK.col()) && p.dead == 1;
+    };
+    // A world's frames, each with its keys held; the pause's quit ends the frame after the last.
+    auto frames_of = [](const std::vector<std::string>* rows) {
+        return [rows] {
+            TestWorld tw(*rows);
+            world_loop(tw.def);
+        };
+    };
+    BITMAP* kept = create_bitmap(640, 480);  // a screen as it was
+    auto keep = [kept] {
+        blit(screen, kept, 0, 0, 0, 0, 640, 480);
+        return true;
+    };
+    auto as_kept = [kept] {
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (getpixel(screen, x, y) != getpixel(kept, x, y)) return false;
+        return true;
+    };
+    struct Mark {
+        int ms, nth;  // the nth wait of ms (from 0), or -1: the last of them
+        const char* what;
+        std::function<bool()> holds;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> set, run;
+        std::vector<Mark> marks;
+        std::vector<std::vector<int>> keys = {};  // held in each frame of a world
+        std::vector<int> never = {};              // waits that must not come
+        std::function<bool()> after = [] { return true; };
+    } cases[] = {
+        {"the jump's start, facing right from column 8: his jump picture on the last frame, then the frame",
+         [] { put_hero(8, 8, 2); }, frames_of(&open),
+         {{70, 0, "the jump picture at 320", [&] { return over_before(320, tobbin::jump); }},
+          {80, 0, "the frame drawn over it", [&] { return in_frame(320, tob1); }}},
+         {{KEY_SPACE}}},
+        {"the jump's start, facing left from column 7: mirrored, at 280", [] { put_hero(7, 8, 1); },
+         frames_of(&open), {{70, 0, "the jump picture mirrored at 280", [&] { return over_before(280, jump_left); }}},
+         {{KEY_SPACE}}},
+        {"the fireball's burst: the explosion at its last view cell, then not drawn",
+         [] {
+             put_hero(9, 8, 2);
+             bul.shot = 1, bul.x = 10, bul.y = 8, bul.dir = 2;
+             bul.dx = 13, bul.dy = 6;  // where the frame before drew it, before the view moved
+         },
+         frames_of(&wall),
+         {{40, 0, "the explosion", [&] { return over_before(13 * TILE, fbex); }},
+          {80, 0, "the map alone on its cell", [&] { return in_frame(9 * TILE, nullptr); }}},
+         {{}}, {}, [] { return bul.shot == 0 && bul.x == 10; }},
+        {"the burst in the frame after the fireball left the window: nowhere on the screen",
+         [] {
+             put_hero(10, 8, 1);
+             bul.shot = 1, bul.x = 16, bul.y = 8, bul.dir = 2;
+         },
+         frames_of(&far),
+         {{80, 0, "drawn at its last view cell, 600", [&] { return in_frame(15 * TILE, fballi); }},
+          {80, 1, "gone from the window as he walks away", keep},
+          {40, 0, "the burst: the screen as it was", as_kept}},
+         {{}, {KEY_LEFT}, {}}, {}, [] { return bul.shot == 0 && bul.x == 18; }},
+        {"the walk: his first picture on the last frame for two waits, the second in the frame",
+         [] { put_hero(10, 8, 2); }, frames_of(&open),
+         {{20, 0, "the first picture", [&] { return over_before(320, tob1); }},
+          {20, 1, "still only the first", [&] { return over_before(320, tob1); }},
+          {80, 0, "the second picture in the frame", [&] { return in_frame(320, tob2); }}},
+         {{KEY_RIGHT}}, {}, [] { return p.draw == 0 && p.x == 11; }},
+        {"the death with the sound on: the last frame through die.wav's second, then the retry screen",
+         [] { mute = 1; }, [] { retry_screen(); },
+         {{1000, 0, "the last frame, no death yet", [&] { return before_but() && p.dead == 0; }},
+          {10, 0, "the retry screen", retry_shown}},
+         {}, {}, [this] { return sounds == std::vector<std::string>{"stop gback", "play die", "play die2"}; }},
+        {"the death with the sound off: the retry screen at once", [] {}, [] { retry_screen(); },
+         {{10, 0, "the retry screen", retry_shown}}, {}, {1000}},
+        {"the credits: the page enters from below, stops with its last line at row 181, ends drawn at -699",
+         [] {}, [] { credits(); },
+         {{15, 0, "drawn at 480: nothing of it shows yet", [&] { return scrnh == 479 && before_but(); }},
+          {15, 1, "drawn at 479: its top row at the bottom",
+           [&] {
+               using H = bc_test::AllegroHeadless;
+               return scrnh == 478 && H::count_colour(0, 479, 640, 1, 0, 0, 0) == 640 &&
+                      H::count_colour(0, 0, 640, 479, BEFORE.r, BEFORE.g, BEFORE.b) == 640 * 479;
+           }},
+          {2500, 0, "the stop, drawn at -499",
+           [&] {
+               return scrnh == -500 &&
+                      bc_test::shows_text("Thanks for Playing!!!", 300, 181, RED.col(), BLACK.col());
+           }},
+          {15, -1, "the last step, drawn at -699", [&] { return scrnh == -700; }}},
+         {}, {}, [] { return scrnh == 480; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        no_bots_near();
+        clear_to_color(buffer, BLACK.col());
+        clear_to_color(screen, BEFORE.col());
+        c.set();
+        std::map<int, int> seen;
+        std::vector<int> held(c.marks.size(), -1);  // -1 never looked at, else whether it held
+        size_t frame = 0;
+        auto hold_keys = [&] {
+            release_all();
+            if (c.keys.empty()) return;  // not a world
+            if (frame < c.keys.size()) {
+                for (int k : c.keys[frame]) press(k);
+            } else {
+                press(KEY_ENTER);
+                press(KEY_3);
+            }
+        };
+        hold_keys();
+        script = [&](int ms) {
+            for (size_t i = 0; i < c.marks.size(); ++i)
+                if (c.marks[i].ms == ms && (c.marks[i].nth == seen[ms] || c.marks[i].nth == -1))
+                    held[i] = c.marks[i].holds() ? 1 : 0;
+            ++seen[ms];
+            if (ms == 10) press(KEY_1);  // the retry screen's 1.Retry, once looked at
+            if (ms == 80) {  // a world's frame ends
+                ++frame;
+                hold_keys();
+            }
+        };
+        runs(c.run);
+        script = nullptr;
+        release_all();
+        for (size_t i = 0; i < c.marks.size(); ++i) EXPECT_EQ(held[i], 1) << c.marks[i].what;
+        for (int ms : c.never) EXPECT_EQ(seen[ms], 0) << ms << " ms waited";
+        EXPECT_TRUE(c.after());
+    }
+    destroy_bitmap(jump_left);
+    destroy_bitmap(kept);
 }
 
 // Every sound cue, played only while the sound is on and stopped either way,
