@@ -2335,6 +2335,33 @@ TEST_F(Corvahl, StepsDueInTheSameTickActInTheirOrder) {
              return "winner " + n(w) + ", con " + n(con);
          },
          "winner 2, con 0"},
+        {"duel, the first tick past 50 seconds: the first killer appears on player 1 and bumps it at once",
+         [&] {
+             world(2, true);
+             p1.health = p2.health = 100;
+             secs = 51;
+             bool alarm = true;
+             pvpmode_step(alarm);
+             secs = 0;
+             return "killers " + n(int(bots.size())) + ", health " + n(p1.health) + " " + n(p2.health) +
+                    ", killers' health " + n(bots[0].health) + " " + n(bots[1].health);
+         },
+         "killers 2, health 97 100, killers' health 5 10"},
+        // A player's tick: healing in the input step, a hit in the collisions.
+        {"the heal timer runs out in the tick a shot lands: a point healed, then the hit restarts the timer",
+         [&] {
+             world(1, false);
+             p1.health = 40;
+             p1.htim = 1;
+             las.push_back(laser(1000, 1013, 16));  // within reach once it has flown
+             std::string out;
+             for (int t = 1; t <= 2; ++t) {
+                 opmode_step();
+                 out += "tick " + n(t) + ": health " + n(p1.health) + ", timer " + n(p1.htim) + "; ";
+             }
+             return out;
+         },
+         "tick 1: health 38, timer 150; tick 2: health 38, timer 149; "},
         // The collision pass: players, bots on players, shots on players,
         // bots on bots, shots on bots.
         {"the players' bump destroys player 1 (3 health) while a bot touches it: the bot meets a wreck",
