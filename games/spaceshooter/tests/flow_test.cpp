@@ -209,6 +209,8 @@ protected:
         return n;
     }
 
+    bool plan_played() const { return next_act == plan.size(); }
+
     // The period a clock runs at, 0 while it is stopped.
     int period_of(void (*tick)()) const {
         for (const fake_clock& c : clocks)
@@ -1207,6 +1209,240 @@ TEST_F(Flow, EveryPageThatReturnsToTheMenuRedrawsIt) {
     run_program();
     ASSERT_EQ(amiss.size(), std::size(rows));
     for (size_t i = 0; i < amiss.size(); ++i) EXPECT_EQ(amiss[i], std::string(rows[i].page) + ": ");
+}
+
+// ---- the menu and the mouse's buttons
+
+// The menu's boxes in the order it looks at them, and what a click on each
+// does in that look.
+struct menu_box {
+    const char* name;
+    int l, t, r, b;
+    const char* does;
+};
+const menu_box kMenuBoxes[] = {
+    {"1-Player Game", 300, 40, 420, 100, "one player"},
+    {"2-Player Game", 300, 150, 420, 210, "two players"},
+    {"P. vs P.", 450, 150, 570, 210, "duel"},
+    {"Instructions", 300, 230, 420, 290, "help, redrawn"},
+    {"Credits", 300, 310, 420, 370, "credits, redrawn"},
+    {"Mute", 300, 390, 420, 450, "sound off, redrawn"},
+    {"Quit", 10, 10, 130, 70, "quit"},
+};
+
+// The game or the end that a choice of the menu leaves for, "" for none.
+std::string choice_of(int m) {
+    return m == 7 ? "one player" : m == 6 ? "two players" : m == 9 ? "duel" : m == 0 ? "quit" : "";
+}
+
+bool all_black() {
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (getpixel(screen, x, y) != makecol(0, 0, 0)) return false;
+    return true;
+}
+
+namespace one_look {
+bool help = false, credits = false, cleared = false;
+// The pages a look opens wait here: the help page is left by its Back
+// button, the credits run to their end.
+void wait(int ms) {
+    if (ms == 10 && bc_test::shows_text("Back", 550, 430, makecol(0, 0, 255), makecol(255, 0, 0))) {
+        help = true;
+        mouse_x = BACK[0];
+        mouse_y = BACK[1];
+        mouse_b = 1;
+    }
+    if (ms == 15 && !credits) {
+        credits = true;
+        cleared = all_black();  // the page's first row is still below the screen
+    }
+}
+}  // namespace one_look
+
+// One look of the menu with the pointer inside each box (its middle and
+// the pixel just inside each edge) or on each edge, and each set of
+// buttons down: a box answers only from inside, and only while the left
+// button is down, whatever else is held with it.
+TEST_F(Flow, EveryMenuBoxAnswersTheLeftButtonFromInsideItsEdges) {
+    struct Buttons {
+        const char* name;
+        int bits;
+    } buttons[] = {{"left", 1},           {"right", 2},           {"middle", 4},
+                   {"left and right", 3}, {"left and middle", 5}, {"all three", 7}};
+    for (const menu_box& k : kMenuBoxes) {
+        const int mx = (k.l + k.r) / 2, my = (k.t + k.b) / 2;
+        struct Spot {
+            const char* name;
+            int x, y;
+            bool inside;
+        } spots[] = {{"middle", mx, my, true},          {"inside the left edge", k.l + 1, my, true},
+                     {"inside the right edge", k.r - 1, my, true}, {"inside the top edge", mx, k.t + 1, true},
+                     {"inside the bottom edge", mx, k.b - 1, true}, {"on the left edge", k.l, my, false},
+                     {"on the right edge", k.r, my, false},      {"on the top edge", mx, k.t, false},
+                     {"on the bottom edge", mx, k.b, false}};
+        for (const Spot& at : spots)
+            for (const Buttons& with : buttons) {
+                SCOPED_TRACE(std::string(k.name) + ", " + at.name + ", " + with.name + " button");
+                reset();
+                wait_ms = one_look::wait;
+                one_look::help = one_look::credits = one_look::cleared = false;
+                menu = 1;
+                mute = 1;
+                drawmen = 0;
+                clear_to_color(screen, makecol(100, 100, 100));
+                mouse_x = at.x;
+                mouse_y = at.y;
+                mouse_b = with.bits;
+                main_menu();
+                std::vector<std::string> did;
+                if (menu != 1) did.push_back(choice_of(menu));
+                if (one_look::help) did.push_back("help");
+                if (one_look::credits) did.push_back(one_look::cleared ? "credits" : "credits on an uncleared screen");
+                if (mute != 1)
+                    did.push_back(find_sound({true, menback, 0, 0, 0, 0}) != -1 ? "sound off" : "sound off, music on");
+                if (count_plays(menback) > 0) did.push_back("music played");
+                if (drawmen == 1) did.push_back("redrawn");
+                std::string seen_did;
+                for (const std::string& d : did) seen_did += (seen_did.empty() ? "" : ", ") + d;
+                EXPECT_EQ(seen_did, at.inside && (with.bits & 1) ? k.does : "");
+            }
+    }
+}
+
+// Thrown when a run has shown what it was run for.
+struct seen_enough {};
+
+// The menu coming back with the left button still down, by each way back:
+// from each game's end page (the game over or left by the pause's Quit),
+// after the help page, after the credits (the pointer moved meanwhile) and
+// after Mute's own redraw. From what the menu does next: "menu" for a
+// redraw (and its half-second wait), a game or "quit" for a choice, "help"
+// and "credits" for a page, "sound off" and "sound on" for the sound
+// button. The menu looks before it draws, and one look tests every box
+// afresh, so a box under the pointer acts at once, unless the menu tested
+// it before the page now ending and so must draw first.
+TEST_F(Flow, MenuComingBackWithTheLeftButtonDownActsByItsOrder) {
+    auto down = [](int p) {
+        playership& s = p == 1 ? p1 : p2;
+        s.health = 0;
+        s.htim = 5;
+    };
+    bool armed = false;
+    const int* held = nullptr;
+    // The press, already down as the way back is taken.
+    auto press_on = [&](const int* at) {
+        mouse_x = at[0];
+        mouse_y = at[1];
+        mouse_b = 1;
+        armed = true;
+    };
+    auto by_esc = [&] {
+        hold(KEY_ESC);
+        press_on(held);
+    };
+    struct Way {
+        const char* name;
+        std::vector<act> there;  // the last act takes the way back
+        bool from_a_page;        // else from the credits, whose look goes on
+    };
+    const std::vector<Way> ways = {
+        {"one-player game over",
+         {{scene::menu, 0, [] { click(ONE_PLAYER[0], ONE_PLAYER[1]); }}, {scene::play, 100, [&] { down(1); }},
+          {scene::end_page, 0, by_esc}}, true},
+        {"one-player pause, 2.Quit",
+         {{scene::menu, 0, [] { click(ONE_PLAYER[0], ONE_PLAYER[1]); }}, {scene::play, 100, [] { hold(KEY_ENTER); }},
+          {scene::pause, 0, [] { hold(KEY_2); }}, {scene::end_page, 0, by_esc}}, true},
+        {"two-player game over",
+         {{scene::menu, 0, [] { click(TWO_PLAYERS[0], TWO_PLAYERS[1]); }},
+          {scene::play, 100, [&] { down(1); down(2); }}, {scene::end_page, 0, by_esc}}, true},
+        {"two-player pause, 2.Quit",
+         {{scene::menu, 0, [] { click(TWO_PLAYERS[0], TWO_PLAYERS[1]); }},
+          {scene::play, 100, [] { hold(KEY_ENTER); }}, {scene::pause, 0, [] { hold(KEY_2); }},
+          {scene::end_page, 0, by_esc}}, true},
+        {"duel won",
+         {{scene::menu, 0, [] { click(DUEL[0], DUEL[1]); }}, {scene::play, 100, [&] { down(2); }},
+          {scene::end_page, 0, by_esc}}, true},
+        {"duel, pause, 2.Quit",
+         {{scene::menu, 0, [] { click(DUEL[0], DUEL[1]); }}, {scene::play, 100, [] { hold(KEY_ENTER); }},
+          {scene::pause, 0, [] { hold(KEY_2); }}, {scene::end_page, 0, by_esc}}, true},
+        {"the credits' end",
+         {{scene::menu, 0, [] { click(CREDITS[0], CREDITS[1]); }}, {scene::credits, 0, [&] { press_on(held); }}},
+         false},
+    };
+    using seq = std::vector<std::string>;
+    const int NONE[2] = {200, 200};  // in no box
+    struct Held {
+        const char* name;
+        const int* at;
+        seq from_a_page, from_the_credits;
+    };
+    const seq mute_twice = {"sound off", "menu", "sound on", "menu"};
+    const Held helds[] = {
+        {"1-Player Game", ONE_PLAYER, {"one player"}, {"menu", "one player"}},
+        {"2-Player Game", TWO_PLAYERS, {"two players"}, {"menu", "two players"}},
+        {"P. vs P.", DUEL, {"duel"}, {"menu", "duel"}},
+        {"Instructions", INSTRUCTIONS, {"help"}, {"menu", "help"}},
+        {"Credits", CREDITS, {"credits"}, {"menu", "credits"}},
+        {"Mute", MUTE, mute_twice, mute_twice},
+        {"Quit", QUIT, {"quit"}, {"quit"}},
+        {"no box", NONE, {"menu"}, {"menu"}},
+    };
+    struct Row {
+        std::string name;
+        std::vector<act> there;
+        const int* held;
+        seq want;
+    };
+    std::vector<Row> rows;
+    for (const Way& w : ways)
+        for (const Held& h : helds)
+            rows.push_back({std::string(w.name) + ", " + h.name + " held", w.there, h.at,
+                            w.from_a_page ? h.from_a_page : h.from_the_credits});
+    // The help page is left only from its Back button, and Mute is pressed
+    // where it stands.
+    rows.push_back({"the help page's Back held",
+                    {{scene::menu, 0, [] { click(INSTRUCTIONS[0], INSTRUCTIONS[1]); }},
+                     {scene::help, 0, [&] { press_on(BACK); }}},
+                    BACK,
+                    {"menu"}});
+    rows.push_back({"Mute's redraw, Mute held", {{scene::menu, 500, [&] { press_on(MUTE); }}}, MUTE, mute_twice});
+
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        reset();
+        armed = false;
+        held = r.held;
+        seq did;
+        int was_mute = 0, prev_ms = 0, looks = 0;
+        watch = [&](scene, int ms) {
+            const int before = prev_ms;
+            prev_ms = ms;
+            if (!armed) {
+                was_mute = mute;
+                return;
+            }
+            if (mute != was_mute) did.push_back(mute == 1 ? "sound on" : "sound off");
+            was_mute = mute;
+            if (ms == 500 && texts_amiss(menu_texts()).empty()) did.push_back("menu");
+            if (ms == 10 && bc_test::shows_text("Back", 550, 430, blue(), red())) did.push_back("help");
+            if (ms == 15 && before != 15 && before != 2500) did.push_back("credits");
+            if (ms == 50 && menu != 1) did.push_back(choice_of(menu));
+            if (ms == 50) ++looks;
+            const bool left = !did.empty() && did.back() != "menu" && did.back() != "sound on" &&
+                              did.back() != "sound off";
+            if (left || looks == 2) throw seen_enough();
+        };
+        plan = r.there;
+        try {
+            main_loop();
+        } catch (const seen_enough&) {
+        } catch (const runaway& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_TRUE(plan_played()) << "the way back was not taken";
+        EXPECT_EQ(did, r.want);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <random>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -2146,6 +2147,457 @@ TEST_F(Corvahl, EveryEndScreenLeavesOnlyByEscForTheMenu) {
     mouse_b = 0;
     ovom = false;
     release_all();
+}
+
+// ---------------------------------------------------------------- steps that meet, timers at their ends
+
+namespace meet {
+// A script for a whole game's loop: every wait moves the logic clock on;
+// the pause is answered with `answer` (Enter let go), the end screen with Esc.
+int waits = 0, pauses = 0, answer = 0;
+void wait(int) {
+    exec_loop += 1;
+    if (++waits > 20000) throw std::runtime_error("the game never ends");
+    if (bc_test::shows_text("PAUSED:", 280, 110, makecol(255, 0, 0), makecol(60, 60, 60)) && !key[answer]) {
+        ++pauses;
+        key[KEY_ENTER] = 0;
+        key[answer] = 1;
+    }
+    if (getpixel(screen, 5, 5) == makecol(60, 60, 60)) key[KEY_ESC] = 1;
+}
+}  // namespace meet
+
+// Two steps of one tick, or of one frame, that write the same state or the
+// same pixels, both due at once: the tick's order (and the collision pass's
+// and the frame's) decides. Each row plays its scene through the game's own
+// steps and says what came of it.
+TEST_F(Corvahl, StepsDueInTheSameTickActInTheirOrder) {
+    // Both players placed, far from each other and from everything.
+    auto world = [](int m, bool duel) {
+        mode = m;
+        ovom = duel;
+        con = true;
+        las.clear();
+        parts.clear();
+        bots.clear();
+        p1_stars.clear();
+        p2_stars.clear();
+        botc = kb = 0;
+        for (playership* p : {&p1, &p2}) {
+            *p = playership();
+            p->rad = 27;
+            p->speed = 1;
+            p->health = 50;
+            p->htim = 100;  // no healing in these few ticks
+        }
+        p1.x = p1.y = 1000;
+        p2.x = p2.y = -5000;
+    };
+    auto n = [](int v) { return std::to_string(v); };
+    struct Row {
+        const char* name;
+        std::function<std::string()> play;
+        std::string want;
+    };
+    // Frames: a picture of one colour standing in for a missing one.
+    auto picture = [](int w, int h, int r, int g, int b) {
+        BITMAP* pic = create_bitmap(w, h);
+        clear_to_color(pic, makecol(r, g, b));
+        return pic;
+    };
+    auto colour_at = [](int x, int y) -> std::string {
+        const int c = getpixel(screen, x, y);
+        return c == makecol(255, 0, 0) ? "red" : c == makecol(0, 255, 255) ? "cyan" : c == makecol(0, 0, 255) ? "blue"
+               : c == makecol(255, 128, 0) ? "orange" : c == makecol(0, 0, 0) ? "black" : "other";
+    };
+    auto bar_and_shot = [&](int m, bool duel) {
+        world(m, duel);
+        BITMAP* const was = lasim;
+        lasim = picture(8, 8, 0, 255, 255);
+        // A bot of the one type every mode has: its bar runs 20 pixels from
+        // 11 left of it and 11 above it; the shot lies across the bar.
+        bots.push_back(make_bot(1100, 1000, 1));
+        las.push_back(laser(1095, 992, 0));
+        if (m == 1) {
+            opmode_cam();
+            draw_1p_screen();
+        } else {
+            tpmode_cam1();
+            tpmode_cam2();
+            duel ? draw_pvp_screen() : draw_2p_screen();
+        }
+        const int row = m == 1 ? 234 : 114;
+        destroy_bitmap(lasim);
+        lasim = was;
+        return colour_at(418, row);
+    };
+    auto fragment_at = [&](int m, bool duel, int dx, int dy, bool p1_down = false) {
+        world(m, duel);
+        if (p1_down) p1.health = 0;
+        BITMAP* const was = part;
+        part = picture(30, 15, 255, 128, 0);
+        parts.push_back(particle(p1.x + dx, p1.y + dy, 0, 100));
+        tpmode_cam1();
+        tpmode_cam2();
+        duel ? draw_pvp_screen() : draw_2p_screen();
+        destroy_bitmap(part);
+        part = was;
+    };
+    // A one-player game's loop, its ship destroyed before its first tick:
+    // the ticks played and the pauses shown, Enter held (then let go for
+    // the answer) or not.
+    auto loop_row = [&](int answer) {
+        world(1, false);
+        p1.health = 0;
+        auto real_start = start_clock;
+        auto real_stop = stop_clock;
+        start_clock = [](void (*)(), int) {};
+        stop_clock = [](void (*)()) {};
+        wait_ms = meet::wait;
+        meet::waits = meet::pauses = 0;
+        meet::answer = answer ? answer : KEY_1;
+        if (answer) press(KEY_ENTER);
+        exec_loop = te + 1;
+        std::vector<const char*> log;
+        step_log = &log;
+        std::string out;
+        try {
+            opmode_loop();
+        } catch (const std::exception& e) {
+            out = e.what();
+        }
+        step_log = nullptr;
+        start_clock = real_start;
+        stop_clock = real_stop;
+        wait_ms = real_wait;
+        release_all();
+        int ticks = 0;
+        for (const char* s : log) ticks += std::string(s) == "get_p1_input";
+        return out + "ticks " + n(ticks) + ", pauses " + n(meet::pauses);
+    };
+    const Row rows[] = {
+        // The tick: the one in which a game ends is played to its end.
+        {"one player: one bump destroys the ship and a bot, leaving 14 alive; the next tick ends the game, "
+         "yet explodes and counts the bot and refills",
+         [&] {
+             world(1, false);
+             p1.health = 3;
+             for (int i = 0; i < 14; ++i) bots.push_back(make_bot(90000 + 1000 * i, 90000, 2));
+             bots.push_back(make_bot(1000, 1035, 1));  // touching
+             bots.back().health = 5;
+             std::vector<const char*> log;
+             step_log = &log;
+             std::string out;
+             for (int t = 1; t <= 2; ++t) {
+                 log.clear();
+                 opmode_step();
+                 out += "tick " + n(t) + ": con " + n(con) + ", health " + n(p1.health) + ", kb " + n(kb) +
+                        ", score " + n(p1.score) + ", alive " + n(botc) + ", fragments " + n(int(parts.size())) +
+                        ", steps " + n(int(log.size())) + "; ";
+             }
+             step_log = nullptr;
+             return out;
+         },
+         "tick 1: con 1, health 0, kb 0, score 0, alive 15, fragments 0, steps 10; "
+         "tick 2: con 0, health 0, kb 1, score 100, alive 30, fragments 33, steps 10; "},
+        {"one player: the ship destroyed, Enter not held", [&] { return loop_row(0); }, "ticks 1, pauses 0"},
+        {"one player: the ship destroyed with Enter held, 2.Quit", [&] { return loop_row(KEY_2); },
+         "ticks 1, pauses 1"},
+        {"one player: the ship destroyed with Enter held, 1.Continue: one tick more", [&] { return loop_row(KEY_1); },
+         "ticks 2, pauses 1"},
+        {"two players: their bump destroys both; the next tick ends the game and explodes both",
+         [&] {
+             world(2, false);
+             p1.health = 3;
+             p2.health = 5;
+             p2.x = 1040;
+             p2.y = 1000;
+             p2.dir = 24;
+             std::string out;
+             for (int t = 1; t <= 2; ++t) {
+                 tpmode_step();
+                 out += "tick " + n(t) + ": con " + n(con) + ", health " + n(p1.health) + " " + n(p2.health) +
+                        ", fragments " + n(int(parts.size())) + "; ";
+             }
+             return out;
+         },
+         "tick 1: con 1, health 0 0, fragments 0; tick 2: con 0, health 0 0, fragments 66; "},
+        {"duel: their bump destroys both; player 2 wins in that tick",
+         [&] {
+             world(2, true);
+             p1.health = 3;
+             p2.health = 5;
+             p2.x = 1040;
+             p2.y = 1000;
+             p2.dir = 24;
+             bool alarm = false;
+             const int w = pvpmode_step(alarm);
+             return "winner " + n(w) + ", con " + n(con);
+         },
+         "winner 2, con 0"},
+        {"duel, the first tick past 50 seconds: the first killer appears on player 1 and bumps it at once",
+         [&] {
+             world(2, true);
+             p1.health = p2.health = 100;
+             secs = 51;
+             bool alarm = true;
+             pvpmode_step(alarm);
+             secs = 0;
+             return "killers " + n(int(bots.size())) + ", health " + n(p1.health) + " " + n(p2.health) +
+                    ", killers' health " + n(bots[0].health) + " " + n(bots[1].health);
+         },
+         "killers 2, health 97 100, killers' health 5 10"},
+        // A player's tick: healing in the input step, a hit in the collisions.
+        {"the heal timer runs out in the tick a shot lands: a point healed, then the hit restarts the timer",
+         [&] {
+             world(1, false);
+             p1.health = 40;
+             p1.htim = 1;
+             las.push_back(laser(1000, 1013, 16));  // within reach once it has flown
+             std::string out;
+             for (int t = 1; t <= 2; ++t) {
+                 opmode_step();
+                 out += "tick " + n(t) + ": health " + n(p1.health) + ", timer " + n(p1.htim) + "; ";
+             }
+             return out;
+         },
+         "tick 1: health 38, timer 150; tick 2: health 38, timer 149; "},
+        // The collision pass: players, bots on players, shots on players,
+        // bots on bots, shots on bots.
+        {"the players' bump destroys player 1 (3 health) while a bot touches it: the bot meets a wreck",
+         [&] {
+             world(2, false);
+             p1.health = 3;
+             p2.x = 1040;
+             p2.y = 1000;
+             p2.dir = 24;
+             bots.push_back(make_bot(1000, 960, 2));
+             handle_col();
+             return "health " + n(p1.health) + " " + n(p2.health) + ", bot " + n(bots[0].health);
+         },
+         "health 0 45, bot 20"},
+        {"a bot's bump destroys player 1 (3 health) while a shot reaches it: the shot flies on",
+         [&] {
+             world(1, false);
+             p1.health = 3;
+             bots.push_back(make_bot(1000, 960, 2));
+             bots[0].dir = 16;  // its bounce takes it up, away from the shot
+             las.push_back(laser(1000, 1029, 16));
+             handle_col();
+             return "health " + n(p1.health) + ", bot " + n(bots[0].health) + ", shots " + n(int(las.size()));
+         },
+         "health 0, bot 15, shots 1"},
+        {"a bot of 5 health on both players: its bounce off player 1 destroys it, player 2 is not bumped",
+         [&] {
+             world(2, false);
+             p2.x = 1000;
+             p2.y = 1070;
+             bots.push_back(make_bot(1000, 1035, 1));
+             bots[0].health = 5;
+             bots[0].dir = 0;  // its bounce takes it down, still on player 2
+             handle_col();
+             return "health " + n(p1.health) + " " + n(p2.health) + ", bot " + n(bots[0].health);
+         },
+         "health 47 50, bot 0"},
+        {"a shot within reach of player 1 and of a bot: player 1 takes it",
+         [&] {
+             world(1, false);
+             bots.push_back(make_bot(1000, 1057, 3));
+             las.push_back(laser(1000, 1028, 0));
+             handle_col();
+             return "health " + n(p1.health) + ", bot " + n(bots[0].health) + ", shots " + n(int(las.size()));
+         },
+         "health 47, bot 40, shots 0"},
+        {"two bots touch where a shot stands: they bounce apart before the shot is tested",
+         [&] {
+             world(1, false);
+             p1.x = p1.y = 90000;
+             bots.push_back(make_bot(1000, 1000, 3));
+             bots.push_back(make_bot(1030, 1000, 1));
+             bots[0].dir = 0;  // bounces down, off the shot
+             bots[1].dir = 8;  // bounces left, clear of both
+             las.push_back(laser(1000, 1000, 0));
+             handle_col();
+             return "bots " + n(bots[0].health) + " " + n(bots[1].health) + ", shots " + n(int(las.size()));
+         },
+         "bots 35 5, shots 1"},
+        {"two shots on a bot of 3 health: the first destroys it, the second flies on",
+         [&] {
+             world(1, false);
+             p1.x = p1.y = 90000;
+             bots.push_back(make_bot(1000, 1000, 3));
+             bots[0].health = 3;
+             las.push_back(laser(1000, 1010, 0));
+             las.push_back(laser(1000, 990, 0));
+             handle_col();
+             return "bot " + n(bots[0].health) + ", shots " + n(int(las.size()));
+         },
+         "bot 0, shots 1"},
+        // The frame: what is drawn later covers what was drawn before.
+        {"one player: a bot's bar over a shot", [&] { return bar_and_shot(1, false); }, "red"},
+        {"two players: a bot's bar over a shot", [&] { return bar_and_shot(2, false); }, "red"},
+        {"duel: a shot over a bot's bar", [&] { return bar_and_shot(2, true); }, "cyan"},
+        {"two players: the divider over a fragment at its view's lowest row",
+         [&] {
+             fragment_at(2, false, 50, 119);
+             return colour_at(370, 234) + " above, " + colour_at(370, 240) + " on the divider";
+         },
+         "orange above, blue on the divider"},
+        {"duel: the divider over a fragment at its view's lowest row",
+         [&] {
+             fragment_at(2, true, 50, 119);
+             return colour_at(370, 234) + " above, " + colour_at(370, 240) + " on the divider";
+         },
+         "orange above, blue on the divider"},
+        {"two players: \"DEAD\" over a fragment at the wreck's place",
+         [&] {
+             fragment_at(2, false, 10, 0, true);
+             return std::string(bc_test::shows_text("DEAD", 320, 120, makecol(255, 0, 0), makecol(0, 0, 0))
+                                    ? "DEAD whole" : "DEAD covered");
+         },
+         "DEAD whole"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        clear_to_color(screen, makecol(0, 0, 0));
+        EXPECT_EQ(r.play(), r.want);
+    }
+    ovom = false;
+    con = true;
+}
+
+// Every effect that runs for a count of ticks (or of steps), at its first
+// tick, at its last and where its count has run out in the tick that still
+// shows it.
+TEST_F(Corvahl, EveryTimerAtItsEnds) {
+    auto n = [](int v) { return std::to_string(v); };
+    auto list = [](const std::vector<int>& v) {
+        std::string s;
+        for (int x : v) s += (s.empty() ? "" : " ") + std::to_string(x);
+        return s;
+    };
+    struct Row {
+        const char* name;
+        std::function<std::string()> play;
+        std::string want;
+    };
+    // The ticks, from 1, in which a shot leaves player 1's ship.
+    auto shots_in = [&](int ticks) {
+        std::vector<int> at;
+        press(KEY_B);
+        for (int t = 1; t <= ticks; ++t) {
+            const size_t before = las.size();
+            get_p1_input();
+            if (las.size() > before) at.push_back(t);
+        }
+        release(KEY_B);
+        return list(at);
+    };
+    // The first two ticks, from 1, in which a new bot of the type acts
+    // (steps toward a player far away).
+    auto acts_of = [&](int m, int type) {
+        mode = m;
+        bots.clear();
+        p1.x = p1.y = 100000;
+        p2.x = -100000;
+        p2.y = 120000;
+        p1.health = p2.health = 50;
+        bots.push_back(make_bot(0, 0, type));
+        std::vector<int> at;
+        for (int t = 1; t <= 20 && at.size() < 2; ++t) {
+            const int x = bots[0].x, y = bots[0].y;
+            handle_bots();
+            if (bots[0].x != x || bots[0].y != y) at.push_back(t);
+        }
+        return list(at);
+    };
+    // How many frames a wreck's fragment of each heading is seen.
+    auto fragment_frames = [&](int type, std::vector<int> headings) {
+        mode = 1;
+        parts.clear();
+        bots.clear();
+        bots.push_back(make_bot(300, 300, type));
+        bots[0].health = 0;
+        handle_parts();
+        pts_4_dead_bots();
+        std::vector<int> seen(33, 0);
+        for (int t = 0; t < 20; ++t) {
+            for (const particle& q : parts) seen[q.dir]++;
+            handle_parts();
+        }
+        std::string s;
+        for (int d : headings) s += (s.empty() ? "" : ", ") + std::string("heading ") + n(d) + ": " + n(seen[d]);
+        return s;
+    };
+    const Row rows[] = {
+        {"fire held: a shot in the first tick, none while the cool-down runs out, one in the ninth",
+         [&] {
+             solo(1);
+             p1.x = p1.y = 1000;
+             return shots_in(17);
+         },
+         "1 9 17"},
+        {"a shot in the last tick of a game: the next game's cool-down goes on from it",
+         [&] {
+             solo(1);
+             shots_in(1);
+             opmode_init();  // the next game
+             las.clear();
+             return shots_in(9);
+         },
+         "8"},
+        {"one player, bot of type 1", [&] { return acts_of(1, 1); }, "1 2"},
+        {"one player, bot of type 2", [&] { return acts_of(1, 2); }, "3 6"},
+        {"one player, bot of type 3", [&] { return acts_of(1, 3); }, "4 8"},
+        {"one player, bot of type 4", [&] { return acts_of(1, 4); }, "6 12"},
+        {"one player, bot of type 5", [&] { return acts_of(1, 5); }, "8 16"},
+        {"two players, bot of type 1", [&] { return acts_of(2, 1); }, "1 2"},
+        {"two players, bot of type 2", [&] { return acts_of(2, 2); }, "3 5"},
+        {"two players, bot of type 3", [&] { return acts_of(2, 3); }, "4 8"},
+        {"two players, bot of type 4", [&] { return acts_of(2, 4); }, "6 12"},
+        {"two players, bot of type 5", [&] { return acts_of(2, 5); }, "8 16"},
+        {"a shot 500 from where it was fired flies on; 501 from it, it is gone",
+         [&] {
+             std::string s;
+             for (int d : {500, 501}) {
+                 las.clear();
+                 las.push_back(laser(1000, 1000, 8));
+                 las[0].tx = 1000 - d;
+                 handle_las();
+                 s += n(d) + ": " + (las.empty() ? "gone" : "at " + n(las[0].x)) + "; ";
+             }
+             return s;
+         },
+         "500: at 1016; 501: gone; "},
+        {"a type-4 wreck's fragments (radius 50): one reaching exactly 50 is gone",
+         [&] { return fragment_frames(4, {0, 4, 6, 8}); },
+         "heading 0: 7, heading 4: 6, heading 6: 7, heading 8: 7"},
+        {"thrust: the field grows at the tenth tick of it, not the ninth",
+         [&] {
+             solo(1);
+             p1.x = p1.y = 0;
+             press(KEY_SPACE);
+             std::string s;
+             for (int t = 1; t <= 10; ++t) {
+                 get_p1_input();
+                 handle_stars();
+                 if (t >= 9) s += "tick " + n(t) + ": " + n(int(p1_stars.size())) + " stars, count " + n(p1.cst) + "; ";
+             }
+             release(KEY_SPACE);
+             return s;
+         },
+         "tick 9: 0 stars, count 9; tick 10: 75 stars, count 0; "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        las.clear();
+        bots.clear();
+        parts.clear();
+        p1_stars.clear();
+        p2_stars.clear();
+        botc = 0;
+        EXPECT_EQ(r.play(), r.want);
+    }
 }
 
 }  // namespace
