@@ -1018,22 +1018,27 @@ TEST_F(Field, EveryDirectionOnBothWalls) {
 
 // ---- steps that meet in one frame ----
 
-// All the play state and the back buffer, taken when made, so that a
-// frame can be tried on a copy first and everything put back.
-class Snapshot {
+// While it lives, frames draw into a scratch field and show on a scratch
+// screen; when it goes, the play state is put back as it was when it was
+// made. A frame can thus be tried on a copy without touching what the real
+// frames draw.
+class OnACopy {
 public:
-    Snapshot() : p(p1), bo(b1), ba(bl), bu(bul), pu(plus1), end(con), red(r), green(g), blue(b) {
-        field = create_bitmap(640, 480);
-        blit(buffer, field, 0, 0, 0, 0, 640, 480);
+    OnACopy()
+        : p(p1), bo(b1), ba(bl), bu(bul), pu(plus1), end(con), red(r), green(g), blue(b), field(buffer),
+          shown(screen) {
+        buffer = create_bitmap(8, 8);  // everything drawn is clipped to it
+        screen = create_bitmap(8, 8);
     }
-    ~Snapshot() { destroy_bitmap(field); }
-    Snapshot(const Snapshot&) = delete;
-    Snapshot& operator=(const Snapshot&) = delete;
-    void put() const {
+    ~OnACopy() {
+        destroy_bitmap(buffer);
+        destroy_bitmap(screen);
+        buffer = field, screen = shown;
         p1 = p, b1 = bo, bl = ba, bul = bu, plus1 = pu;
         con = end, r = red, g = green, b = blue;
-        blit(field, buffer, 0, 0, 0, 0, 640, 480);
     }
+    OnACopy(const OnACopy&) = delete;
+    OnACopy& operator=(const OnACopy&) = delete;
 
 private:
     player p;
@@ -1042,7 +1047,7 @@ private:
     bullet bu;
     powerup pu;
     int end, red, green, blue;
-    BITMAP* field;
+    BITMAP *field, *shown;
 };
 
 // Where two steps of a frame write the same state or the same pixels, each
@@ -1146,10 +1151,12 @@ TEST_F(Field, StepsThatMeetInOneFrame) {
              p1.score = 4999;
              bl = ball{100, 100, 3};
              // Where this frame puts the icon (the dice are the test's).
-             const Snapshot before;
-             ASSERT_FALSE(frame());
-             const int y = plus1.y;
-             before.put();
+             int y = 0;
+             {
+                 const OnACopy copy;
+                 ASSERT_FALSE(frame());
+                 y = plus1.y;
+             }
              bl = ball{359, y + 1, 1};  // over it after this frame's move
          },
          [&](const Ears& ears, bool) {
@@ -1343,8 +1350,6 @@ const Span kSpans[] = {
 TEST_F(Field, EveryTimerFromItsFirstFrameToItsLast) {
     BITMAP* icon_pic = create_bitmap(20, 20);
     clear_to_color(icon_pic, makecol(200, 40, 200));
-    BITMAP* tiny = create_bitmap(8, 8);  // for the frames tried on a copy
-    BITMAP* const shown = bc_test::headless_screen();
     for (int type = 0; type <= 8; ++type) {
         SCOPED_TRACE(type ? kPowerUps[type - 1].name : "the icon waiting");
         SetUp();
@@ -1369,29 +1374,32 @@ TEST_F(Field, EveryTimerFromItsFirstFrameToItsLast) {
             };
             int look[kProbes];
             std::fill(look, look + kProbes, 0);
-            const Snapshot before;
-            screen = tiny;
-            // A hit of the player's flag, on a copy.
-            field();
-            bl = ball{605, 240, 4};
-            ASSERT_FALSE(frame());
-            const int with_hit = p1.score - 5000;
-            before.put();
+            int with_hit = 0;
+            {
+                // A hit of the player's flag, on a copy.
+                const OnACopy copy;
+                field();
+                bl = ball{605, 240, 4};
+                ASSERT_FALSE(frame());
+                with_hit = p1.score - 5000;
+            }
             if (type == 0) {
                 // A laser at the icon, on a copy; where it stands is seen
                 // on another copy first (it appears in frame 0).
-                field();
-                ASSERT_FALSE(frame());
-                const int y = plus1.y;
-                before.put();
+                int y = 0;
+                {
+                    const OnACopy copy;
+                    field();
+                    ASSERT_FALSE(frame());
+                    y = plus1.y;
+                }
+                const OnACopy copy;
                 field();
                 bul = bullet{360, y + 5, 365, y + 5, 1};
                 ASSERT_FALSE(frame());
                 look[Claimable] = plus1.active;
-                before.put();
             }
             // The frame itself, with Up held.
-            screen = shown;
             field();
             press(KEY_UP);
             {
@@ -1434,10 +1442,8 @@ TEST_F(Field, EveryTimerFromItsFirstFrameToItsLast) {
             EXPECT_EQ(plus1.type, 0);
         }
     }
-    screen = shown;
     pwup1 = pwup2 = pwup3 = pwup4 = pwup5 = pwup6 = pwup7 = pwup8 = nullptr;
     destroy_bitmap(icon_pic);
-    destroy_bitmap(tiny);
 }
 
 // ---- keys together, at every wait, through the program's own loop ----
