@@ -1059,11 +1059,9 @@ TEST_F(Field, StepsThatMeetInOneFrame) {
     BITMAP* icon_pic = create_bitmap(20, 20);
     clear_to_color(missile_pic, grey);
     clear_to_color(icon_pic, icon_colour);
-    auto powsounds = [](const Ears& e) {
-        return std::count_if(e.sounds.begin(), e.sounds.end(), [](const heard& h) { return h.s == POWSOUND; });
-    };
-    auto plsht_sounds = [](const Ears& e) {
-        return std::count_if(e.sounds.begin(), e.sounds.end(), [](const heard& h) { return h.s == PLSHT; });
+    // How often a sample was heard.
+    auto times = [](const Ears& e, SAMPLE* s) {
+        return std::count_if(e.sounds.begin(), e.sounds.end(), [s](const heard& h) { return h.s == s; });
     };
     const struct {
         const char* what;
@@ -1128,12 +1126,12 @@ TEST_F(Field, StepsThatMeetInOneFrame) {
          [&](const Ears& ears, bool) {
              EXPECT_EQ(bul.active, 0);
              EXPECT_EQ(bul.x, 0);
-             EXPECT_EQ(plsht_sounds(ears), 0);
+             EXPECT_EQ(times(ears, PLSHT), 0);
              Ears next;
              ASSERT_FALSE(frame());
              EXPECT_EQ(bul.active, 1);
              EXPECT_EQ(bul.x, 600) << "fired and moved on in the same frame";
-             EXPECT_EQ(plsht_sounds(next), 1);
+             EXPECT_EQ(times(next, PLSHT), 1);
          }},
         {"a laser entering the icon's columns claims it in that frame",
          [] {
@@ -1144,7 +1142,7 @@ TEST_F(Field, StepsThatMeetInOneFrame) {
          [&](const Ears& ears, bool) {
              EXPECT_TRUE(runs(3));
              EXPECT_EQ(plus1.timer, 1499);
-             EXPECT_EQ(powsounds(ears), 1);
+             EXPECT_EQ(times(ears, POWSOUND), 1);
          }},
         {"a new icon appearing under the missile is claimed in its own frame",
          [] {
@@ -1163,7 +1161,7 @@ TEST_F(Field, StepsThatMeetInOneFrame) {
              EXPECT_EQ(plus1.active, 1);
              EXPECT_EQ(plus1.visible, 0);
              EXPECT_EQ(plus1.timer, plus1.type == 6 || plus1.type == 7 ? 399 : 1499);
-             EXPECT_EQ(powsounds(ears), 1);
+             EXPECT_EQ(times(ears, POWSOUND), 1);
          }},
         {"a new icon due in the last frame of a Score Boost: that frame still runs it, then the icon waits",
          [] {
@@ -1214,7 +1212,7 @@ TEST_F(Field, StepsThatMeetInOneFrame) {
          [&](const Ears& ears, bool) {
              EXPECT_TRUE(runs(2));
              EXPECT_EQ(plus1.timer, 1499);
-             EXPECT_EQ(powsounds(ears), 1);
+             EXPECT_EQ(times(ears, POWSOUND), 1);
          }},
         {"the missile over a waiting icon it does not claim: the icon is drawn over it",
          [&] {
@@ -1224,7 +1222,7 @@ TEST_F(Field, StepsThatMeetInOneFrame) {
              bl = ball{341, 214, 4};  // at (342, 215): rows 215 to 219 over the icon
          },
          [&](const Ears& ears, bool) {
-             EXPECT_EQ(powsounds(ears), 0);
+             EXPECT_EQ(times(ears, POWSOUND), 0);
              EXPECT_EQ(getpixel(screen, 355, 217), icon_colour);
              EXPECT_EQ(getpixel(screen, 345, 217), grey);
              missle = nullptr;
@@ -1247,12 +1245,10 @@ TEST_F(Field, StepsThatMeetInOneFrame) {
              p1.y = p1.oldy = 1;
              bl = ball{627, 300, 4};
          },
-         [](const Ears& ears, bool quit) {
+         [&](const Ears& ears, bool quit) {
              EXPECT_FALSE(quit);
              EXPECT_EQ(con, 1);
-             EXPECT_EQ(std::count_if(ears.sounds.begin(), ears.sounds.end(),
-                                     [](const heard& h) { return h.s == PAUSED; }),
-                       1);
+             EXPECT_EQ(times(ears, PAUSED), 1);
          }},
         {"Esc held in the frame the game is lost: the program ends, with no end screen",
          [] {
