@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -60,7 +61,11 @@ struct Schedule {
     int clip, ammo, frames;
     std::vector<std::pair<int, int>> shot_at;  // (n-th shot from 0, frame from 1)
     int total;
+    int cooldown = 0;  // at the start
+    bool bot_steps_first = true;
 };
+
+void PrintTo(const Schedule& s, std::ostream* os) { *os << s.what; }
 
 class FiringSchedule : public Duel, public ::testing::WithParamInterface<Schedule> {};
 
@@ -69,13 +74,14 @@ TEST_P(FiringSchedule, ShotsFallOnTheseFrames) {
     character& c = s.bot_fires ? static_cast<character&>(b) : p;
     c.clip = s.clip;
     c.ammo = s.ammo;
+    c.cooldown = s.cooldown;
     if (s.bot_fires) {
         p.y = 400;  // in the bot's row, in front of it
     } else {
         press(KEY_SPACE);
     }
     std::vector<int> shots;
-    bool bot_turn = true;
+    bool bot_turn = s.bot_steps_first;
     for (int f = 1; f <= s.frames; ++f) {
         int before = supply(c);
         step_frame(p, b, bot_turn);
@@ -103,7 +109,17 @@ INSTANTIATE_TEST_SUITE_P(
         Schedule{"bot, last 5 in reserve", true, 1, 5, 4000, {{0, 1}, {1, 1401}, {5, 1801}}, 6},
         // A reload happens only in the shot that empties the clip.
         Schedule{"player, empty clip with reserve", false, 0, 1000, 500, {}, 0},
-        Schedule{"bot, empty clip with reserve", true, 0, 500, 500, {}, 0}),
+        Schedule{"bot, empty clip with reserve", true, 0, 500, 500, {}, 0},
+        // Each wait at its ends: it runs out in the step's own update, so
+        // the frame in which it reaches 0 fires; a shot after a long idle
+        // waits the whole 50 again; the bot's wait runs out only on its step.
+        Schedule{"player, cooldown 1", false, 35, 1000, 60, {{0, 1}, {1, 51}}, 2, 1},
+        Schedule{"player, cooldown 2", false, 35, 1000, 60, {{0, 2}, {1, 52}}, 2, 2},
+        Schedule{"player, fired in the frame before", false, 35, 1000, 110, {{0, 50}, {1, 100}}, 2, 50},
+        Schedule{"player, long idle", false, 35, 1000, 60, {{0, 1}, {1, 51}}, 2, -5000},
+        Schedule{"bot, cooldown 1 in a frame it does not step", true, 15, 500, 110, {{0, 2}, {1, 102}}, 2, 1,
+                 false},
+        Schedule{"bot, cooldown 2 on its step", true, 15, 500, 110, {{0, 3}, {1, 103}}, 2, 2}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // The shot that empties the clip reloads it from the reserve, for either
@@ -227,6 +243,146 @@ TEST_F(Duel, ShotsCrossTheFieldAndHitTheOther) {
     }
     EXPECT_EQ(b.health, 45);
     EXPECT_LT(frames, 200);
+}
+
+// ---- steps that meet in one frame -------------------------------------
+
+// Where two steps of a frame write the same state: each case with both due
+// in one frame, in the order the frame takes them (the player's step, the
+// bot's on its turn, the bullets' moves). `frames` frames run from the
+// arrangement, the bot stepping in the first unless said otherwise.
+TEST_F(Duel, StepsThatMeetInOneFrame) {
+    const struct {
+        const char* what;
+        std::function<void(player&, bot&)> arrange;
+        bool bot_steps_first;
+        int frames;
+        std::function<void(player&, bot&)> check;
+    } cases[] = {
+        {"the player steps into the bot's row: the bot fires in the same frame",
+         [](player& p, bot& b) {
+             b.x = 300, b.y = 240, b.dir = 3;
+             p.x = 260, p.y = 255;  // 15 below the row, then 14 after Up
+             press(KEY_UP);
+         },
+         true, 1,
+         [](player& p, bot& b) {
+             EXPECT_EQ(p.y, 254);
+             EXPECT_EQ(b.clip, 14);
+             ASSERT_EQ(bullets.size(), 1u);
+             EXPECT_EQ(bullets[0].dir, 3);
+         }},
+        {"the player's new shot lands on the bot: it is hit in that frame, before the shot moves",
+         [](player& p, bot& b) {
+             p.x = 100, p.y = 100, p.dir = 1;
+             b.x = 140, b.y = 100, b.dir = 0;  // near enough to stand, not facing the player
+             press(KEY_SPACE);
+         },
+         true, 1,
+         [](player& p, bot& b) {
+             EXPECT_EQ(p.clip, 34);
+             EXPECT_EQ(b.health, 45);
+             EXPECT_TRUE(bullets.empty());
+         }},
+        {"the same in a frame the bot does not step: the shot moves on and hits on its next step",
+         [](player& p, bot& b) {
+             p.x = 100, p.y = 100, p.dir = 1;
+             b.x = 140, b.y = 100, b.dir = 0;
+             press(KEY_SPACE);
+         },
+         false, 2,
+         [](player&, bot& b) {
+             EXPECT_EQ(b.health, 45);
+             EXPECT_TRUE(bullets.empty());
+         }},
+        {"a bullet within reach of both: the player, stepping first, takes it",
+         [](player& p, bot& b) {
+             p.x = 100, p.y = 100;
+             b.x = 130, b.y = 100, b.dir = 0;
+             bullets = {bullet(131, 116, 0)};  // 15 from the player's centre, 15 from the bot's
+         },
+         true, 1,
+         [](player& p, bot& b) {
+             EXPECT_EQ(p.health, 46);
+             EXPECT_EQ(b.health, 50);
+             EXPECT_TRUE(bullets.empty());
+         }},
+        {"a bullet on each in the bot's frame: both are hit",
+         [](player& p, bot& b) {
+             p.health = 5, b.health = 5;
+             bullets = {bullet(b.x + 16, b.y + 16, 0), bullet(p.x + 16, p.y + 16, 0)};
+         },
+         true, 1,
+         [](player& p, bot& b) {
+             EXPECT_EQ(p.health, 0);
+             EXPECT_EQ(b.health, 0);
+             EXPECT_TRUE(bullets.empty());
+         }},
+        {"a bullet on each in a frame the bot does not step: the bot's counts on its next step",
+         [](player& p, bot& b) {
+             bullets = {bullet(b.x + 16, b.y + 16, 0), bullet(p.x + 16, p.y + 16, 0)};
+         },
+         false, 1,
+         [](player& p, bot& b) {
+             EXPECT_EQ(p.health, 46);
+             EXPECT_EQ(b.health, 50);
+             ASSERT_EQ(bullets.size(), 1u);
+             bool bot_turn = true;
+             step_frame(p, b, bot_turn);
+             EXPECT_EQ(b.health, 45);
+         }},
+        {"the bot fires at the player standing before it: no hit until the player's next step",
+         [](player& p, bot& b) {
+             b.x = 300, b.y = 240, b.dir = 3;
+             p.x = 260, p.y = 240;
+         },
+         true, 1,
+         [](player& p, bot& b) {
+             EXPECT_EQ(p.health, 51);
+             ASSERT_EQ(bullets.size(), 1u);
+             bool bot_turn = false;
+             step_frame(p, b, bot_turn);
+             EXPECT_EQ(p.health, 46);
+         }},
+        {"both fire in one frame: the player's bullet first, each moved once",
+         [](player& p, bot& b) {
+             p.x = 100, p.y = 240, p.dir = 1;
+             b.x = 300, b.y = 240, b.dir = 3;
+             press(KEY_SPACE);
+         },
+         true, 1,
+         [](player&, bot&) {
+             ASSERT_EQ(bullets.size(), 2u);
+             EXPECT_EQ(bullets[0].dir, 1);
+             EXPECT_EQ(bullets[0].x, 116 + 28);
+             EXPECT_EQ(bullets[1].dir, 3);
+             EXPECT_EQ(bullets[1].x, 299 + 16 - 28) << "from where the bot stepped to";
+         }},
+        {"the player falls in the step it fires: the shot still goes",
+         [](player& p, bot&) {
+             p.health = 5;
+             bullets = {bullet(p.x + 16, p.y + 16, 0)};
+             press(KEY_SPACE);
+         },
+         true, 1,
+         [](player& p, bot&) {
+             EXPECT_EQ(p.health, 0);
+             EXPECT_EQ(p.clip, 34);
+             EXPECT_EQ(bullets.size(), 1u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        release_all();
+        bullets.clear();
+        player pl{20, 20, 1, 51, 1000, 35, none};
+        bot bt{600, 400, 3, 50, 500, 15, none};
+        c.arrange(pl, bt);
+        bool bot_turn = c.bot_steps_first;
+        for (int f = 0; f < c.frames; ++f) step_frame(pl, bt, bot_turn);
+        release_all();
+        c.check(pl, bt);
+    }
 }
 
 // ---- moving ----------------------------------------------------------

@@ -1016,6 +1016,432 @@ TEST_F(Field, EveryDirectionOnBothWalls) {
     }
 }
 
+// ---- steps that meet in one frame ----
+
+// While it lives, frames draw into a scratch field and show on a scratch
+// screen; when it goes, the play state is put back as it was when it was
+// made. A frame can thus be tried on a copy without touching what the real
+// frames draw.
+class OnACopy {
+public:
+    OnACopy()
+        : p(p1), bo(b1), ba(bl), bu(bul), pu(plus1), end(con), red(r), green(g), blue(b), field(buffer),
+          shown(screen) {
+        buffer = create_bitmap(8, 8);  // everything drawn is clipped to it
+        screen = create_bitmap(8, 8);
+    }
+    ~OnACopy() {
+        destroy_bitmap(buffer);
+        destroy_bitmap(screen);
+        buffer = field, screen = shown;
+        p1 = p, b1 = bo, bl = ba, bul = bu, plus1 = pu;
+        con = end, r = red, g = green, b = blue;
+    }
+    OnACopy(const OnACopy&) = delete;
+    OnACopy& operator=(const OnACopy&) = delete;
+
+private:
+    player p;
+    bot bo;
+    ball ba;
+    bullet bu;
+    powerup pu;
+    int end, red, green, blue;
+    BITMAP *field, *shown;
+};
+
+// Where two steps of a frame write the same state or the same pixels, each
+// with both due in one frame, in the order the frame takes its steps. Each
+// case is arranged, one frame runs, and `check` looks at what it left.
+TEST_F(Field, StepsThatMeetInOneFrame) {
+    const int grey = makecol(120, 120, 120), icon_colour = makecol(200, 40, 200);
+    BITMAP* missile_pic = create_bitmap(20, 20);
+    BITMAP* icon_pic = create_bitmap(20, 20);
+    clear_to_color(missile_pic, grey);
+    clear_to_color(icon_pic, icon_colour);
+    // How often a sample was heard.
+    auto times = [](const Ears& e, SAMPLE* s) {
+        return std::count_if(e.sounds.begin(), e.sounds.end(), [s](const heard& h) { return h.s == s; });
+    };
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<void(const Ears&, bool quit)> check;
+    } cases[] = {
+        {"the player's flag steps into the missile's line as it arrives: the hit counts",
+         [] {
+             press(KEY_UP);
+             p1.y = p1.oldy = 201;  // one below the last row that meets it
+             bl = ball{605, 195, 4};
+         },
+         [](const Ears&, bool) {
+             EXPECT_EQ(p1.y, 200);
+             EXPECT_EQ(bl.dir, 3);
+             EXPECT_EQ(p1.score, 101);
+         }},
+        {"the computer's flag follows the missile where it stood at the frame's start",
+         [] {
+             b1.y = b1.oldy = 200;
+             bl = ball{100, 239, 3};  // one row above the flag's middle, moving down onto it
+         },
+         [](const Ears&, bool) { EXPECT_EQ(b1.y, 199); }},
+        {"won with a score on the board: the bonus, then the frame's point, then a power-up",
+         [] {
+             p1.score = 1234;
+             b1.y = b1.oldy = 100;
+             bl = ball{13, 300, 3};
+         },
+         [](const Ears&, bool quit) {
+             EXPECT_FALSE(quit);
+             EXPECT_EQ(con, 5);
+             EXPECT_EQ(p1.score, 51235);
+             EXPECT_EQ(plus1.visible, 1) << "the score passed the next mark";
+             EXPECT_EQ(plus1.lastspawn, 51235);
+         }},
+        {"the frame's point reaches the mark: the power-up appears in that frame",
+         [] {
+             p1.score = 4999;
+             bl = ball{100, 100, 3};
+         },
+         [](const Ears&, bool) {
+             EXPECT_EQ(plus1.visible, 1);
+             EXPECT_EQ(plus1.lastspawn, 5000);
+             EXPECT_EQ(plus1.timer, 1999) << "and its wait began";
+         }},
+        {"a flag hit and the frame's point pass the mark together: the next counts from both",
+         [] {
+             p1.score = 4900;
+             bl = ball{605, 240, 4};
+         },
+         [](const Ears&, bool) {
+             EXPECT_EQ(plus1.visible, 1);
+             EXPECT_EQ(plus1.lastspawn, 5001);
+         }},
+        {"SPACE held as the laser vanishes at the middle: the next one leaves a frame later",
+         [] {
+             press(KEY_SPACE);
+             bul = bullet{325, 240, 330, 240, 1};
+             bl = ball{100, 100, 3};
+         },
+         [&](const Ears& ears, bool) {
+             EXPECT_EQ(bul.active, 0);
+             EXPECT_EQ(bul.x, 0);
+             EXPECT_EQ(times(ears, PLSHT), 0);
+             Ears next;
+             ASSERT_FALSE(frame());
+             EXPECT_EQ(bul.active, 1);
+             EXPECT_EQ(bul.x, 600) << "fired and moved on in the same frame";
+             EXPECT_EQ(times(next, PLSHT), 1);
+         }},
+        {"a laser entering the icon's columns claims it in that frame",
+         [] {
+             plus1 = powerup{350, 200, 1, 0, 3, 1800, 5000};
+             bul = bullet{377, 205, 382, 205, 1};  // 372 after this frame's move
+             bl = ball{100, 100, 3};
+         },
+         [&](const Ears& ears, bool) {
+             EXPECT_TRUE(runs(3));
+             EXPECT_EQ(plus1.timer, 1499);
+             EXPECT_EQ(times(ears, POWSOUND), 1);
+         }},
+        {"a new icon appearing under the missile is claimed in its own frame",
+         [] {
+             p1.score = 4999;
+             bl = ball{100, 100, 3};
+             // Where this frame puts the icon (the dice are the test's).
+             int y = 0;
+             {
+                 const OnACopy copy;
+                 ASSERT_FALSE(frame());
+                 y = plus1.y;
+             }
+             bl = ball{359, y + 1, 1};  // over it after this frame's move
+         },
+         [&](const Ears& ears, bool) {
+             EXPECT_EQ(plus1.active, 1);
+             EXPECT_EQ(plus1.visible, 0);
+             EXPECT_EQ(plus1.timer, plus1.type == 6 || plus1.type == 7 ? 399 : 1499);
+             EXPECT_EQ(times(ears, POWSOUND), 1);
+         }},
+        {"a new icon due in the last frame of a Score Boost: that frame still runs it, then the icon waits",
+         [] {
+             running(4, 0);
+             p1.score = 9999;
+             plus1.lastspawn = 5000;
+             bl = ball{100, 100, 3};
+         },
+         [](const Ears&, bool) {
+             EXPECT_EQ(p1.score, 10000) << "one point: its timer was 0";
+             EXPECT_EQ(plus1.visible, 1);
+             EXPECT_EQ(plus1.active, 0);
+             EXPECT_EQ(plus1.timer, 1999);
+             EXPECT_GE(plus1.type, 1) << "the new icon keeps its type";
+         }},
+        {"a new icon due as Color Change would restore black: the colour stays",
+         [] {
+             running(5, 3);
+             r = 40, g = 90, b = 160;
+             clear_to_color(buffer, makecol(r, g, b));
+             p1.score = 9999;
+             plus1.lastspawn = 5000;
+             bl = ball{100, 100, 3};
+         },
+         [](const Ears&, bool) {
+             EXPECT_EQ(plus1.visible, 1);
+             EXPECT_EQ(makecol(r, g, b), makecol(40, 90, 160));
+             EXPECT_EQ(getpixel(buffer, 100, 400), makecol(40, 90, 160));
+         }},
+        {"a waiting Color Change icon vanishing on a field left coloured: the colour stays",
+         [] {
+             plus1 = powerup{350, 200, 1, 0, 5, 3, 5000};  // it vanishes in this frame
+             r = 40, g = 90, b = 160;
+             clear_to_color(buffer, makecol(r, g, b));
+             bl = ball{100, 100, 3};
+         },
+         [](const Ears&, bool) {
+             EXPECT_EQ(plus1.visible, 0);
+             EXPECT_EQ(makecol(r, g, b), makecol(40, 90, 160));
+             EXPECT_EQ(getpixel(buffer, 100, 400), makecol(40, 90, 160));
+         }},
+        {"the missile and a laser over the icon together: one claim",
+         [] {
+             plus1 = powerup{350, 200, 1, 0, 2, 1800, 5000};
+             bl = ball{359, 201, 1};
+             bul = bullet{360, 205, 365, 205, 1};
+         },
+         [&](const Ears& ears, bool) {
+             EXPECT_TRUE(runs(2));
+             EXPECT_EQ(plus1.timer, 1499);
+             EXPECT_EQ(times(ears, POWSOUND), 1);
+         }},
+        {"the missile over a waiting icon it does not claim: the icon is drawn over it",
+         [&] {
+             missle = missile_pic;
+             pwup2 = icon_pic;
+             plus1 = powerup{350, 200, 1, 0, 2, 1800, 5000};
+             bl = ball{341, 214, 4};  // at (342, 215): rows 215 to 219 over the icon
+         },
+         [&](const Ears& ears, bool) {
+             EXPECT_EQ(times(ears, POWSOUND), 0);
+             EXPECT_EQ(getpixel(screen, 355, 217), icon_colour);
+             EXPECT_EQ(getpixel(screen, 345, 217), grey);
+             missle = nullptr;
+             pwup2 = nullptr;
+         }},
+        {"the frame that paints over the effect's strip paints over a missile in it too",
+         [&] {
+             missle = missile_pic;
+             running(3, 1);
+             bl = ball{100, 5, 1};
+         },
+         [&](const Ears&, bool) {
+             EXPECT_EQ(count_colour(99, 2, 25, 25, 120, 120, 120), 0);
+             missle = nullptr;
+         }},
+        {"Enter and C held in the frame the game is lost: the pause comes first",
+         [] {
+             press(KEY_ENTER);
+             press(KEY_C);
+             p1.y = p1.oldy = 1;
+             bl = ball{627, 300, 4};
+         },
+         [&](const Ears& ears, bool quit) {
+             EXPECT_FALSE(quit);
+             EXPECT_EQ(con, 1);
+             EXPECT_EQ(times(ears, PAUSED), 1);
+         }},
+        {"Esc held in the frame the game is lost: the program ends, with no end screen",
+         [] {
+             press(KEY_ESC);
+             p1.y = p1.oldy = 1;
+             bl = ball{627, 300, 4};
+         },
+         [](const Ears& ears, bool quit) {
+             EXPECT_TRUE(quit);
+             EXPECT_EQ(con, 1);
+             EXPECT_TRUE(ears.waits.empty());
+         }},
+        {"the frame's point passes 30000: that frame already sleeps 2 ms",
+         [] {
+             p1.score = 30000;
+             plus1.lastspawn = 30000;
+             bl = ball{100, 100, 3};
+         },
+         [](const Ears& ears, bool) { EXPECT_EQ(ears.waits, std::vector<int>{2}); }},
+        {"a flag hit passes 70000: that frame already sleeps 1 ms",
+         [] {
+             p1.score = 69900;
+             plus1.lastspawn = 69900;
+             bl = ball{605, 240, 4};
+         },
+         [](const Ears& ears, bool) {
+             EXPECT_EQ(p1.score, 70001);
+             EXPECT_EQ(ears.waits, std::vector<int>{1});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.arrange();
+        if (HasFatalFailure()) continue;
+        Ears ears;
+        const bool quit = frame();
+        c.check(ears, quit);
+    }
+    destroy_bitmap(missile_pic);
+    destroy_bitmap(icon_pic);
+}
+
+// ---- every timer at its ends ----
+
+// What a frame shows of the timed rules.
+enum Probe {
+    PlayerStep,  // the player's flag with Up held, from 200
+    BotStep,     // the computer's flag with the missile coming at it, from 200
+    ScoreStep,   // the frame's point
+    Sleep,       // the frame's pause in ms
+    Name,        // the effect's name: 1 shown, 0 its strip in the field's colour
+    Coloured,    // the field is not black
+    FlagHit,     // what a hit of the player's flag adds in this frame
+    IconShown,   // the waiting icon on the screen: 1 whole, 0 painted over
+    Claimable,   // a laser at the icon claims it in this frame
+    kProbes
+};
+const char* const kProbeNames[] = {"player's flag", "computer's flag", "score step", "sleep", "name",
+                                   "coloured field", "flag hit", "icon shown", "claimable"};
+const int kUsual[kProbes] = {-1, -1, 1, 3, 0, 0, 100, 0, 0};
+
+// The frames, counted from the one in which an icon appears (for the
+// waiting icon) or is claimed (for the effects), in which a probe reads
+// `on`; in every other frame up to the one after the end it reads as usual.
+struct Span {
+    int type;  // 0: the icon waiting
+    Probe probe;
+    int on, first, last;
+};
+const Span kSpans[] = {
+    {0, IconShown, 1, 1, 1998},  // drawn while waiting, left until its square is painted at timer 1
+    {0, Claimable, 1, 0, 1997},  // claimed before it vanishes at timer 2
+    {1, Sleep, 0, 0, 1498},      // while the timer is above 0 at the frame's end
+    {1, Name, 1, 1, 1498},       // while the timer is above 1 at the drawing
+    {2, PlayerStep, -2, 1, 1500},
+    {2, Name, 1, 1, 1498},
+    {3, Sleep, 10, 0, 1498},
+    {3, Name, 1, 1, 1498},
+    {4, ScoreStep, 3, 1, 1499},  // not in its last frame: the timer is 0 there
+    {4, FlagHit, 1000, 1, 1500},
+    {4, Name, 1, 1, 1498},
+    {5, Coloured, 1, 1, 1497},  // black again from the frame after the timer reached 2
+    {5, Name, 1, 1, 1498},
+    {6, BotStep, 0, 1, 400},
+    {6, Name, 1, 1, 398},
+    {7, PlayerStep, 0, 1, 400},
+    {7, Name, 1, 1, 398},
+    {8, ScoreStep, 0, 1, 1500},  // in its last frame too
+    {8, Name, 1, 1, 1498},
+};
+
+// Each waiting icon and each effect played frame by frame from its first
+// frame to the one after its end, every probe read in every frame.
+TEST_F(Field, EveryTimerFromItsFirstFrameToItsLast) {
+    BITMAP* icon_pic = create_bitmap(20, 20);
+    clear_to_color(icon_pic, makecol(200, 40, 200));
+    for (int type = 0; type <= 8; ++type) {
+        SCOPED_TRACE(type ? kPowerUps[type - 1].name : "the icon waiting");
+        SetUp();
+        pwup1 = pwup2 = pwup3 = pwup4 = pwup5 = pwup6 = pwup7 = pwup8 = icon_pic;
+        const int end = type ? kPowerUps[type - 1].frames : 2000;
+        if (type == 0)
+            plus1.lastspawn = 0;
+        else
+            plus1 = powerup{350, 300, 1, 0, type, 1800, 5000};
+        int misses = 0;
+        for (int k = 0; k <= end + 1 && misses < 5; ++k) {
+            // Sets the field for one frame: the flags at 200, the missile
+            // high on the left coming down at the computer, no keys.
+            auto field = [&] {
+                release_all();
+                p1.y = p1.oldy = 200;
+                b1.y = b1.oldy = 200;
+                bl = ball{200, 100, 3};
+                p1.score = type == 0 && k == 0 ? 4999 : 5000;  // the icon appears in frame 0
+                bul = bullet{};
+                if (type && k == 0) bul = bullet{360, 305, 365, 305, 1};  // claims it
+            };
+            int look[kProbes];
+            std::fill(look, look + kProbes, 0);
+            int with_hit = 0;
+            {
+                // A hit of the player's flag, on a copy.
+                const OnACopy copy;
+                field();
+                bl = ball{605, 240, 4};
+                ASSERT_FALSE(frame());
+                with_hit = p1.score - 5000;
+            }
+            if (type == 0) {
+                // A laser at the icon, on a copy; where it stands is seen
+                // on another copy first (it appears in frame 0).
+                int y = 0;
+                {
+                    const OnACopy copy;
+                    field();
+                    ASSERT_FALSE(frame());
+                    y = plus1.y;
+                }
+                const OnACopy copy;
+                field();
+                bul = bullet{360, y + 5, 365, y + 5, 1};
+                ASSERT_FALSE(frame());
+                look[Claimable] = plus1.active;
+            }
+            // The frame itself, with Up held.
+            field();
+            press(KEY_UP);
+            {
+                Ears ears;
+                ASSERT_FALSE(frame());
+                look[Sleep] = ears.waits.size() == 1 ? ears.waits[0] : -1;
+            }
+            look[PlayerStep] = p1.y - 200;
+            look[BotStep] = b1.y - 200;
+            look[ScoreStep] = p1.score - (type == 0 && k == 0 ? 4999 : 5000);
+            look[FlagHit] = with_hit - look[ScoreStep];
+            const int field_colour = getpixel(screen, 100, 400);
+            look[Coloured] = field_colour != makecol(0, 0, 0);
+            if (type) {
+                const PowerUpRow& p = kPowerUps[type - 1];
+                const int back = p.on_white ? makecol(255, 255, 255) : field_colour;
+                look[Name] = bc_test::shows_text(p.name, 280, 15, makecol(p.ink[0], p.ink[1], p.ink[2]), back) ? 1
+                             : count_colour(280, 15, 200, 8, getr(field_colour), getg(field_colour),
+                                            getb(field_colour)) == 200 * 8
+                                 ? 0
+                                 : -1;
+            } else {
+                const int icon = count_colour(350, plus1.y, 20, 20, 200, 40, 200);
+                look[IconShown] = icon == 400 ? 1 : icon == 0 ? 0 : -1;
+            }
+            for (int probe = 0; probe < kProbes; ++probe) {
+                if ((type == 0) != (probe == IconShown || probe == Claimable)) continue;
+                int want = kUsual[probe];
+                for (const Span& s : kSpans)
+                    if (s.type == type && s.probe == probe && s.first <= k && k <= s.last) want = s.on;
+                if (look[probe] != want) {
+                    ADD_FAILURE() << kProbeNames[probe] << " in frame " << k << " (timer " << plus1.timer
+                                  << " after it): " << look[probe] << ", not " << want;
+                    ++misses;
+                }
+            }
+        }
+        EXPECT_EQ(plus1.active + plus1.visible + plus1.timer, 0) << "all over";
+        if (type) {
+            EXPECT_EQ(plus1.type, 0);
+        }
+    }
+    pwup1 = pwup2 = pwup3 = pwup4 = pwup5 = pwup6 = pwup7 = pwup8 = nullptr;
+    destroy_bitmap(icon_pic);
+}
+
 // ---- keys together, at every wait, through the program's own loop ----
 
 // The program from its opening music with a script at every wait; where it
