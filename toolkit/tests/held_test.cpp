@@ -44,20 +44,24 @@ TEST(Waits, EachPassRests25msWithTheLockLetGo) {
     std::vector<int> passesAtRest;
     std::vector<bool> free;
     std::vector<GUI::Wait> others;
+    std::mutex seen;  // the records: written by the update thread during its rests
     gui.waitHook = [&](GUI::Wait what, sf::Time length) {
+        const bool checkLock = free.size() < 3;
+        const bool isFree = checkLock && lockFree(gui);
+        sf::sleep(sf::milliseconds(1));
+        std::lock_guard<std::mutex> lock(seen);
         if (what != GUI::Wait::Rest) {
             others.push_back(what);
             return;
         }
         lengths.push_back(length);
         passesAtRest.push_back(count.passes);
-        if (free.size() < 3)
-            free.push_back(lockFree(gui));
-        sf::sleep(sf::milliseconds(1));
+        if (checkLock)
+            free.push_back(isFree);
     };
     gui.Enable(false);
     ASSERT_TRUE(tk_test::waitFor([&] {
-        sf::Lock lock(gui.widgetLock);
+        std::lock_guard<std::mutex> lock(seen);
         return passesAtRest.size() >= 10;
     }));
     gui.Disable(false);
