@@ -11,13 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,10 +29,15 @@ struct PassCount : GuiElement {
     int passes = 0;
 };
 
-// Whether another thread can take widgetLock now (waits up to 20 s for it).
-bool lockFree(GUI& gui) {
-    auto taken = std::async(std::launch::async, [&gui] { sf::Lock lock(gui.widgetLock); });
-    return taken.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+// Whether another thread takes widgetLock within 20 s. The helper thread is
+// kept, to be joined once the lock is surely free.
+bool lockFree(GUI& gui, std::vector<std::thread>& helpers) {
+    auto taken = std::make_shared<std::atomic<bool>>(false);
+    helpers.emplace_back([&gui, taken] {
+        sf::Lock lock(gui.widgetLock);
+        *taken = true;
+    });
+    return tk_test::waitFor([&] { return taken->load(); }, nullptr, 20.0);
 }
 
 // Each pass is followed by one rest of 25 ms, asked with widgetLock let go.
@@ -45,9 +52,10 @@ TEST(Waits, EachPassRests25msWithTheLockLetGo) {
     std::vector<bool> free;
     std::vector<GUI::Wait> others;
     std::mutex seen;  // the records: written by the update thread during its rests
+    std::vector<std::thread> helpers;
     gui.waitHook = [&](GUI::Wait what, sf::Time length) {
         const bool checkLock = free.size() < 3;
-        const bool isFree = checkLock && lockFree(gui);
+        const bool isFree = checkLock && lockFree(gui, helpers);
         sf::sleep(sf::milliseconds(1));
         std::lock_guard<std::mutex> lock(seen);
         if (what != GUI::Wait::Rest) {
@@ -60,11 +68,16 @@ TEST(Waits, EachPassRests25msWithTheLockLetGo) {
             free.push_back(isFree);
     };
     gui.Enable(false);
-    ASSERT_TRUE(tk_test::waitFor([&] {
-        std::lock_guard<std::mutex> lock(seen);
-        return passesAtRest.size() >= 10;
-    }));
+    const bool tenRests = tk_test::waitFor(
+        [&] {
+            std::lock_guard<std::mutex> lock(seen);
+            return passesAtRest.size() >= 10;
+        },
+        nullptr, 90.0);
     gui.Disable(false);
+    for (std::thread& helper : helpers)
+        helper.join();
+    ASSERT_TRUE(tenRests);
     EXPECT_TRUE(others.empty());
     for (std::size_t i = 0; i < lengths.size(); ++i) {
         EXPECT_EQ(lengths[i], sf::milliseconds(25)) << "rest " << i;
