@@ -379,6 +379,22 @@ TEST_F(Values, NullAndEmpty) {
              }
              return seen;
          }},
+        {"a text input with a hover picture in a GUI without a cursor, the pointer over it", "no cursor, no focus",
+         [&] {
+             PeekBox box(&gui, 10, 10, GuiElement::Absolute, field, style(), L"ab");
+             box.SetMouseOverImage(small);
+             const sf::Vector2i over(50, 40);
+             const bool there = tk_test::waitFor([&] { return sf::Mouse::getPosition(window) == over; },
+                                                 [&] {
+                                                     sf::Mouse::setPosition(over, window);
+                                                     sf::Event e;
+                                                     while (window.pollEvent(e)) {
+                                                     }
+                                                 });
+             box.Update(&window, &form);
+             return yes(there && gui.mouse == nullptr, "no cursor", "?") + ", " +
+                    yes(box.Focused(), "focus", "no focus");
+         }},
         {"a text input whose picture cannot be loaded", "(0,0) area 0x0",
          [&] {
              Peek<TextBase> input(&gui, 0, 0, GuiElement::Absolute, missing, style(), L"ab");
