@@ -140,15 +140,20 @@ protected:
     void TearDown() override {
         tk_test::xdotool({"mouseup", "1"});
         unpark();
-        fresh();
+        clear();
     }
 
-    // A new container "form" at (0, 0), the GUI disabled.
-    void fresh() {
+    // The GUI disabled, its container and widgets gone.
+    void clear() {
         gui.Disable(false);
         if (form != nullptr)
             form->ClearGuiElements();
         gui.ClearGuiDividers();
+        form = nullptr;
+    }
+    // A new container "form" at (0, 0), the GUI disabled.
+    void fresh() {
+        clear();
         form = new GuiDivider(&gui, 0, 0, GuiElement::Absolute);
         gui.AddGuiDivider("form", form);
     }
