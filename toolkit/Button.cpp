@@ -134,11 +134,13 @@ bool Button::Clicked(sf::RenderWindow* window, GuiElement* parent) {
     while (Pressed(window)) {
         if (gui != nullptr && !gui->enabled)
             return false;
-        if (gui != nullptr)
+        if (gui != nullptr) {
             gui->widgetLock.unlock();
-        sf::sleep(sf::milliseconds(20));
-        if (gui != nullptr)
+            gui->Pause(GUI::Wait::Press, sf::milliseconds(20));
             gui->widgetLock.lock();
+        } else {
+            sf::sleep(sf::milliseconds(20));
+        }
     }
     return (gui == nullptr || gui->enabled) && MouseOver(window);
 }

@@ -8,8 +8,16 @@
 
 namespace {
 
+// The view's inverse transform turns pixel 80 into 79.99998, which would
+// cut to 79: a coordinate a hair from a whole number is that number.
+float snapped(float v) {
+    const float whole = std::round(v);
+    return std::fabs(v - whole) < 1e-3f ? whole : v;
+}
+
 sf::Vector2<float> pointer(sf::RenderWindow* window) {
-    return window->mapPixelToCoords(sf::Mouse::getPosition(*window));
+    const sf::Vector2f p = window->mapPixelToCoords(sf::Mouse::getPosition(*window));
+    return sf::Vector2<float>(snapped(p.x), snapped(p.y));
 }
 
 // Toward zero, kept within int so that a far-off pointer is no undefined cast.
@@ -58,11 +66,13 @@ void DragableButton::Update(sf::RenderWindow* window, GuiElement* parent) {
         }
         // Let the drawing thread show the step. Whatever another thread
         // removes meanwhile is only deleted once the pass is over.
-        if (gui != nullptr)
+        if (gui != nullptr) {
             gui->widgetLock.unlock();
-        sf::sleep(sf::milliseconds(20));
-        if (gui != nullptr)
+            gui->Pause(GUI::Wait::Drag, sf::milliseconds(20));
             gui->widgetLock.lock();
+        } else {
+            sf::sleep(sf::milliseconds(20));
+        }
     }
     hasInput = false;
 }

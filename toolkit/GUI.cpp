@@ -124,9 +124,20 @@ void GUI::Wake() {
 }
 
 void GUI::rest() {
+    const std::chrono::milliseconds length = passRest;
+    if (waitHook)
+        waitHook(Wait::Rest, sf::milliseconds(static_cast<sf::Int32>(length.count())));
     std::unique_lock<std::mutex> lock(wakeMutex);
-    wakeUp.wait_for(lock, passRest, [this] { return woken || !enabled; });
+    if (!waitHook)
+        wakeUp.wait_for(lock, length, [this] { return woken || !enabled; });
     woken = false;
+}
+
+void GUI::Pause(Wait what, sf::Time length) {
+    if (waitHook)
+        waitHook(what, length);
+    else
+        sf::sleep(length);
 }
 
 void GUI::AddGuiDivider(const std::string& name, GuiDivider* divider) {

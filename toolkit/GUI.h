@@ -71,6 +71,12 @@ public:
     // in its pass is dropped. Under widgetLock, in a pass.
     bool takeClick(const std::function<bool(sf::Vector2i)>& over);
 
+    // The waits of the update thread: its rest between passes, and the
+    // 20 ms waits of a held press and of a drag, widgetLock let go.
+    enum class Wait { Rest, Press, Drag };
+    // A widget's wait for the mouse, through waitHook when one is set.
+    void Pause(Wait what, sf::Time length);
+
     sf::RenderWindow* window;
     GameMouse* mouse;
     EventStack* events;
@@ -84,6 +90,10 @@ public:
     // The update thread's rest between passes, cut short by a click or by
     // Disable. Set before Enable; tests lengthen it to show what wakes it.
     std::chrono::milliseconds passRest;
+    // Unset, the update thread waits on the clock. Tests set it before
+    // Enable to see each wait's length and to stand in for it; the rest then
+    // ends when the hook returns.
+    std::function<void(Wait, sf::Time)> waitHook;
 
 private:
     // Deletes what was retired, under widgetLock, but for click buttons whose
