@@ -55,22 +55,22 @@ bool put(const std::string& path, const std::string& text) {
 const std::string OLD_CFG = "4721\nkeepthisfillerlineasitwasleft\n";
 const std::string& old_save() {
     static const std::string text = [] {
-    const int keep[5] = {world, p.x, p.y, p.dir, p.score};
-    world = 3;
-    p.x = 40;
-    p.y = 20;
-    p.dir = 1;
-    p.score = 23456;
-    encrypt();
-    std::string t;
-    for (int v : {wbuf, xbuf, ybuf, dirbuf, sbuf}) t += std::to_string(v) + '\n';
-    world = keep[0];
-    p.x = keep[1];
-    p.y = keep[2];
-    p.dir = keep[3];
-    p.score = keep[4];
-    wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
-    return t;
+        const int keep[5] = {world, p.x, p.y, p.dir, p.score};
+        world = 3;
+        p.x = 40;
+        p.y = 20;
+        p.dir = 1;
+        p.score = 23456;
+        encrypt();
+        std::string t;
+        for (int v : {wbuf, xbuf, ybuf, dirbuf, sbuf}) t += std::to_string(v) + '\n';
+        world = keep[0];
+        p.x = keep[1];
+        p.y = keep[2];
+        p.dir = keep[3];
+        p.score = keep[4];
+        wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
+        return t;
     }();
     return text;
 }
@@ -173,7 +173,7 @@ void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 const Refusal REFUSALS[] = {
     {"nothing_refused", nullptr, 0, true},
     {"full_disk", full_disk, ENOSPC, true},
-    {"read_only_folder", read_only, 0, true},
+    {"read_only_folder", read_only, 0, true},  // EROFS, or EACCES when not root
     {"file_size_limit", size_limit, EFBIG, true},
     {"no_settings_folder", no_folder, ENOENT, false},
 };
