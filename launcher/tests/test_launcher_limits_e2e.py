@@ -15,15 +15,16 @@ import sys
 import tempfile
 
 import test_launcher_e2e as menu  # its helpers; it takes the same arguments
-from bcdriver import DriverError, Session, run_test
+from bcdriver import Session, run_test
 
 WMCLOSE = sys.argv[3]
 _, GAME_X, GAME_Y, GAME = menu.GAMES[0]  # Hedgewander: the longest path of a game
 
 
-def round_trip(s, tmp, root, what, stdout, argv=None, output_works=False):
+def round_trip(s, tmp, root, what, stdout, argv=None, game_reports=False):
     """Starts the launcher of `root` from `tmp` with `stdout`, plays a game from
-    its menu and closes it; returns the launcher's standard error."""
+    its menu and closes it; returns the launcher's standard error. With
+    `game_reports`, the game's report of its folder is checked too."""
     folder = os.path.join(root, "Resources", "Games", GAME)
     report = os.path.join(folder, "probe-report.txt")
     open(os.path.join(folder, "probe-go"), "w").close()  # the game ends as soon as it starts
@@ -31,13 +32,14 @@ def round_trip(s, tmp, root, what, stdout, argv=None, output_works=False):
     exe = os.path.join(root, "Brightcourt")
     with open(err_path, "w") as err:
         p = s.start((argv or []) + [exe], cwd=tmp, stdout=stdout, stderr=err, env=menu.launcher_env(tmp))
+
     def started():
         assert p.poll() is None, "%s: the launcher ended with %s" % (what, p.poll())
         return os.path.exists(report)
     try:
         w = menu.wait_menu(s, "^Lanternhall$")
         menu.click_button(s, w, GAME_X, GAME_Y)
-        if output_works:
+        if game_reports:
             s.wait_for("%s started" % GAME, started)
             r = menu.read_report(report)
             assert r["cwd"] == os.path.realpath(folder), (what, r["cwd"])
@@ -71,7 +73,7 @@ def test_output_refused_each_way():
         with Session("launcher_output", geometry="1024x1024x24") as s:
             # A file first: the lines are there, so each refusal below refuses something.
             with open(out_path, "w") as out:
-                usual = set(round_trip(s, tmp, root, "a file", out, output_works=True).splitlines())
+                usual = set(round_trip(s, tmp, root, "a file", out, game_reports=True).splitlines())
             said = lambda text: [line for line in text.splitlines() if line not in usual]
             with open(out_path) as f:
                 lines = f.read().splitlines()
@@ -79,19 +81,19 @@ def test_output_refused_each_way():
 
             with open(os.devnull, "w") as devnull:
                 extra = said(round_trip(s, tmp, root, "closed", devnull, argv=["bash", "-c", 'exec "$0" >&-'],
-                                        output_works=True))
+                                        game_reports=True))
             assert extra == [], extra
 
             r, w = os.pipe()
             os.close(r)
             try:
-                extra = said(round_trip(s, tmp, root, "a pipe closed by its reader", w, output_works=True))
+                extra = said(round_trip(s, tmp, root, "a pipe closed by its reader", w, game_reports=True))
             finally:
                 os.close(w)
             assert extra == [], extra
 
             with open("/dev/full", "w") as full:
-                extra = said(round_trip(s, tmp, root, "/dev/full", full, output_works=True))
+                extra = said(round_trip(s, tmp, root, "/dev/full", full, game_reports=True))
             assert extra == [], extra
 
             if "libtsan" in libs:
@@ -141,12 +143,12 @@ def test_long_and_foreign_paths():
                 root = menu.make_root(case_tmp, under)
                 assert len(root.encode()) == length, (what, len(root))
                 with open(os.devnull, "w") as devnull:
-                    round_trip(s, case_tmp, root, what, devnull, output_works=True)
+                    round_trip(s, case_tmp, root, what, devnull, game_reports=True)
                 shutil.rmtree(case_tmp)
             case_tmp = tempfile.mkdtemp(dir=tmp)
             root = menu.make_root(case_tmp, os.path.join("Spiele für Groß und Klein", "Ærø ĉambro ünd Ĳssel"))
             with open(os.devnull, "w") as devnull:
-                round_trip(s, case_tmp, root, "spaces and non-ASCII letters", devnull, output_works=True)
+                round_trip(s, case_tmp, root, "spaces and non-ASCII letters", devnull, game_reports=True)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
