@@ -4,6 +4,9 @@
 #include <SFML/Graphics.hpp>
 #include <SFML/System.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <optional>
 #include <string>
@@ -30,6 +33,18 @@ int main() {
 #endif
     // Output that cannot grow past a file size limit is lost; the menu goes on.
     std::signal(SIGXFSZ, SIG_IGN);
+    // So is output into a pipe that its reader has closed.
+    std::signal(SIGPIPE, SIG_IGN);
+    // A standard stream closed at start is opened on /dev/null: the next file
+    // opened would take its number, and the diagnostic lines would go into it
+    // (the display's connection, which they break).
+    for (int fd; (fd = open("/dev/null", O_RDWR | O_CLOEXEC)) >= 0;) {
+        if (fd > 2) {
+            close(fd);
+            break;
+        }
+        fcntl(fd, F_SETFD, 0);  // the games get it as theirs
+    }
     // Every path below is from the collection's root, where the launcher lies;
     // a user may start it from anywhere.
     ChangeToOwnFolder();
