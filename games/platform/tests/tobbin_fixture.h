@@ -48,6 +48,27 @@ inline std::string slurp(const fs::path& path) {
     return ss.str();
 }
 
+// The values a saved game's text loads as, without touching the file; a
+// value that cannot be read keeps what the last load left, as the game does.
+inline Save saved_values(const std::string& text) {
+    std::istringstream in(text);
+    const int keep[5] = {world, p.x, p.y, p.dir, p.score};
+    int* const buf[5] = {&wbuf, &xbuf, &ybuf, &dirbuf, &sbuf};
+    for (int* b : buf) {
+        int v = 0;
+        if (!(in >> v)) break;
+        *b = v;
+    }
+    decrypt();
+    const Save s{world, p.x, p.y, p.dir, p.score};
+    world = keep[0];
+    p.x = keep[1];
+    p.y = keep[2];
+    p.dir = keep[3];
+    p.score = keep[4];
+    return s;
+}
+
 const int FINISH[5][2] = {{0, 0}, {70, 13}, {116, 22}, {152, 25}, {24, 24}};
 using tobbin_transitions::BONUS;  // added when a world is left
 using tobbin_transitions::START;
