@@ -675,6 +675,8 @@ struct MenuPage : Cmd {
         Verdict v;
         v.expect(s.ms == 500 && drawmen == 1 && menu == 1, "the menu was not drawn again");
         v.expect(mute == to.mute, "the sound setting is " + std::to_string(mute));
+        const std::string cfg = file_text("Settings/Tobbin.cfg");
+        v.expect(cfg.substr(0, 5) == (to.mute == 1 ? "4721\n" : "3958\n"), "the setting file says " + cfg.substr(0, 4));
         v.expect(codes_seen() == codes_of(to), "the worlds' state codes " + codes_seen());
         v.expect(s.prog.looping == music(to, "mback"), "the music is not the menu's alone");
         if (!v.bad.empty()) RC_FAIL(v.bad);
@@ -788,6 +790,174 @@ TEST_F(Flow, AWorldLeftThenASaveOfTheNextContinuedKeepsTheSavedPlace) {
         for (const C& c : row) c->show(name << "; ");
         SCOPED_TRACE(name.str());
         bc_prop::check(1, 0, [&] { play_chain(true, &row); });
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The menu over every mouse button.
+
+const int LEFT = 1, RIGHT = 2, MIDDLE = 4;
+enum Effect { NO_EFFECT, CONTINUES, NEW_GAME_BEGINS, INSTRUCTIONS_PAGE, CREDITS_PAGE, SOUND_SWITCHED, QUITS };
+const char* const EFFECT_NAMES[] = {"nothing", "Continue", "New Game", "the instructions", "the credits",
+                                    "the sound switched", "Quit"};
+
+// One pass of the menu (its tests, then its drawing) as the menu comes back,
+// drawmen 1: what it did, and whether it drew itself.
+struct Pass {
+    Effect effect = NO_EFFECT;
+    bool drawn = false;
+    bool operator==(const Pass& o) const { return effect == o.effect && drawn == o.drawn; }
+};
+std::ostream& operator<<(std::ostream& os, const Pass& p) {
+    return os << EFFECT_NAMES[p.effect] << (p.drawn ? ", drawn" : ", not drawn");
+}
+
+// Each box, at its centre, on each edge and just inside it, with each
+// button alone and the left with another: only the left button strictly
+// inside a box answers, and the menu draws itself only while it stays.
+TEST_F(Flow, TheMenuAnswersTheLeftButtonStrictlyInsideABox) {
+    const struct {
+        Box box;
+        Effect effect;
+    } boxes[] = {{CONTINUE_BOX, CONTINUES},    {NEW_GAME_BOX, NEW_GAME_BEGINS}, {INSTRUCTIONS_BOX, INSTRUCTIONS_PAGE},
+                 {CREDITS_BOX, CREDITS_PAGE}, {SWITCH_BOX, SOUND_SWITCHED},    {QUIT_BOX, QUITS}};
+    const struct {
+        const char* name;
+        int buttons;
+    } presses[] = {{"left", LEFT},
+                   {"right", RIGHT},
+                   {"middle", MIDDLE},
+                   {"left and right", LEFT | RIGHT},
+                   {"left and middle", LEFT | MIDDLE}};
+    load_media();
+    for (const auto& b : boxes) {
+        const int cx = (b.box.l + b.box.r) / 2, cy = (b.box.t + b.box.b) / 2;
+        const struct {
+            const char* name;
+            int x, y;
+            bool inside;
+        } places[] = {{"centre", cx, cy, true},
+                      {"left edge", b.box.l, cy, false},       {"just inside the left edge", b.box.l + 1, cy, true},
+                      {"right edge", b.box.r, cy, false},      {"just inside the right edge", b.box.r - 1, cy, true},
+                      {"top edge", cx, b.box.t, false},        {"just inside the top edge", cx, b.box.t + 1, true},
+                      {"bottom edge", cx, b.box.b, false},     {"just inside the bottom edge", cx, b.box.b - 1, true}};
+        for (const auto& place : places)
+            for (const auto& press : presses) {
+                SCOPED_TRACE(std::string(b.box.name) + ", " + place.name + ", " + press.name + " button");
+                menu = drawmen = mute = 1;
+                scrnh = 480;
+                std::vector<int> seen;
+                on_wait = [&](int ms) {
+                    seen.push_back(ms);
+                    if (ms == 10) mouse_x = 450, mouse_y = 430, mouse_b = LEFT;  // the instructions' Back
+                    if (ms == 15 && scrnh > -699) scrnh = -699;                    // the credits to their end
+                };
+                mouse_x = place.x;
+                mouse_y = place.y;
+                mouse_b = press.buttons;
+                main_menu();
+                const bool drawn_before = !seen.empty() && seen.back() == 500;
+                const size_t before = seen.size();
+                mendraw();
+                Pass got;
+                got.drawn = seen.size() > before && seen.back() == 500;
+                ASSERT_FALSE(drawn_before);
+                if (menu == 7) got.effect = CONTINUES;
+                if (menu == 6) got.effect = NEW_GAME_BEGINS;
+                if (menu == 0) got.effect = QUITS;
+                if (std::count(seen.begin(), seen.end(), 10)) got.effect = INSTRUCTIONS_PAGE;
+                if (std::count(seen.begin(), seen.end(), 15)) got.effect = CREDITS_PAGE;
+                if (mute != 1) got.effect = SOUND_SWITCHED;
+                const Effect want = place.inside && (press.buttons & LEFT) ? b.effect : NO_EFFECT;
+                EXPECT_EQ(got, (Pass{want, want != CONTINUES && want != NEW_GAME_BEGINS && want != QUITS}));
+            }
+    }
+    on_wait = nullptr;
+}
+
+// The button already down as the menu comes back, by each way back to it:
+// the menu's first pass acts on it before it draws, and a menu being left
+// is not drawn. Each row: the waits from the menu's return on, with the
+// sound setting at each (-1: the program has ended).
+TEST_F(Flow, TheMenuComingBackWithTheButtonDown) {
+    enum Way { AFTER_A_GAME, AFTER_INSTRUCTIONS, AFTER_CREDITS, AFTER_THE_SWITCH };
+    const char* const way_names[] = {"after a game", "after the instructions", "after the credits",
+                                     "after the sound switch"};
+    const struct {
+        Way way;
+        const char* held;
+        int x, y, buttons;
+        std::vector<std::pair<int, int>> waits;  // ms, mute
+    } rows[] = {
+        {AFTER_A_GAME, "over New Game", 360, 180, LEFT, {{50, 1}, {2000, 1}}},
+        {AFTER_A_GAME, "over Continue, no save", 360, 70, LEFT, {{50, 1}, {5, 1}}},
+        {AFTER_A_GAME, "over Quit", 70, 40, LEFT, {{50, 1}, {-1, 1}}},
+        {AFTER_A_GAME, "over Quit, with the right button too", 70, 40, LEFT | RIGHT, {{50, 1}, {-1, 1}}},
+        {AFTER_A_GAME, "the right button alone over Quit", 70, 40, RIGHT, {{500, 1}, {50, 1}, {50, 1}}},
+        {AFTER_A_GAME, "over no box", 200, 300, LEFT, {{500, 1}, {50, 1}, {50, 1}}},
+        {AFTER_A_GAME, "over the sound switch", 360, 420, LEFT, {{500, -1}, {50, -1}, {500, 1}, {50, 1}}},
+        {AFTER_INSTRUCTIONS, "on Back", 450, 430, LEFT, {{500, 1}, {50, 1}, {50, 1}}},
+        {AFTER_INSTRUCTIONS, "on Back where it meets the sound switch", 410, 420, LEFT,
+         {{500, -1}, {50, -1}, {500, 1}, {50, 1}}},
+        {AFTER_CREDITS, "over Quit", 70, 40, LEFT, {{50, 1}, {-1, 1}}},
+        {AFTER_CREDITS, "over New Game", 360, 180, LEFT, {{500, 1}, {50, 1}, {50, 1}, {2000, 1}}},
+        {AFTER_CREDITS, "over the sound switch", 360, 420, LEFT, {{500, -1}, {50, -1}, {500, 1}}},
+        {AFTER_CREDITS, "over no box", 200, 300, LEFT, {{500, 1}, {50, 1}, {50, 1}}},
+        {AFTER_THE_SWITCH, "on the switch", 360, 420, LEFT, {{500, -1}, {50, -1}, {500, 1}, {50, 1}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(way_names[r.way]) + ", the button held " + r.held);
+        std::ofstream("Settings/Tobbin.cfg") << "4721\n";
+        Program prog;
+        prog.start();
+        int ms = prog.step();
+        ASSERT_EQ(ms, 500);
+        while (ms != 50) ms = prog.step();
+        auto held_at_return = [&] {
+            mouse_x = r.x;
+            mouse_y = r.y;
+            mouse_b = r.buttons;
+        };
+        switch (r.way) {
+            case AFTER_A_GAME:
+                hold(NEW_GAME_BOX);
+                while (ms != 2000) ms = prog.step();
+                mouse_b = 0;
+                while (ms != 80 && ms != 40) ms = prog.step();
+                press(KEY_ENTER);
+                while (ms != 10) ms = prog.step();
+                release_all();
+                press(KEY_3);
+                ms = prog.step();  // the frame's own end
+                ASSERT_TRUE(ms == 40 || ms == 80) << ms;
+                held_at_return();
+                break;
+            case AFTER_INSTRUCTIONS:
+                hold(INSTRUCTIONS_BOX);
+                ASSERT_EQ(prog.step(), 10);
+                held_at_return();
+                break;
+            case AFTER_CREDITS:
+                hold(CREDITS_BOX);
+                ASSERT_EQ(prog.step(), 15);
+                scrnh = -699;  // to the scroll's last step
+                held_at_return();
+                ASSERT_EQ(prog.step(), 15);
+                break;
+            case AFTER_THE_SWITCH:
+                held_at_return();
+                break;
+        }
+        std::vector<std::pair<int, int>> got;
+        while (got.size() < r.waits.size()) {
+            ms = prog.step();
+            got.emplace_back(ms, mute);
+            if (ms == -1) break;
+        }
+        EXPECT_EQ(got, r.waits);
+        prog.stop();
+        next_run();
+        fs::remove("Settings/savegame.svg");
     }
 }
 
