@@ -505,7 +505,10 @@ void follow(Sut& s, const Model& to, const Pieces& from, int choice, bool unsett
             unsettle(false);
             unsettled = true;
         }
-        if (ms == 15) credits = true;
+        if (ms == 15) {
+            credits = true;
+            if (scrnh > -699) scrnh = -699;  // the scroll to its last step: the chain is not about it
+        }
         if (ms == 10) {
             left = choice == KEY_2 ? 10 : -1;
             s.take_pre();
@@ -639,8 +642,9 @@ struct ContinueGame : Cmd {
 // A page from the menu and back: the menu is drawn again.
 enum Page { INSTRUCTIONS, CREDITS, SOUND_SWITCH };
 struct MenuPage : Cmd {
-    // The credits take long to scroll: fewer of them.
-    Page page = *rc::gen::weightedElement<Page>({{3, INSTRUCTIONS}, {1, CREDITS}, {3, SOUND_SWITCH}});
+    Page page = *rc::gen::element(INSTRUCTIONS, CREDITS, SOUND_SWITCH);
+    MenuPage() = default;
+    explicit MenuPage(Page pg) : page(pg) {}
     void checkPreconditions(const Model& m) const override { RC_PRE(m.phase != PLAYING); }
     void apply(Model& m) const override {
         restart_if_ended(m);
@@ -666,7 +670,8 @@ struct MenuPage : Cmd {
             hold(CREDITS_BOX);
             RC_ASSERT(s.next() == 15);
             mouse_b = 0;
-            while (s.ms == 15 || s.ms == 2500) s.next();
+            scrnh = -699;
+            while (s.ms == 15) s.next();
         } else {
             hold(SWITCH_BOX);
             s.next();
@@ -765,7 +770,72 @@ void play_chain(bool sound_on, const std::vector<std::shared_ptr<const Cmd>>* fi
 TEST_F(Flow, TheChainOfGamesAsOneStateMachine) {
     for (int w = 1; w <= 4; ++w)
         for (Spot k : {PLAIN, CHECKPOINT_SPOT, FINISH, ABOVE_SPIKE}) ASSERT_FALSE(spots(k, w).empty()) << w << " " << k;
-    bc_prop::check(60, 16, [] { play_chain(*rc::gen::arbitrary<bool>(), nullptr); });
+    bc_prop::check(40, 16, [] { play_chain(*rc::gen::arbitrary<bool>(), nullptr); });
+}
+
+// Each way a game ends (from a world that changes from row to row), then
+// each way the next begins: the property's chains, pair by pair.
+TEST_F(Flow, EveryWayAGameEndsThenEveryWayTheNextBegins) {
+    using C = std::shared_ptr<const Cmd>;
+    auto in_world = [](int w, int pick) -> C {
+        if (w == 1) return std::make_shared<NewGame>(false);
+        return std::make_shared<ContinueGame>(GOOD_SAVE, w, pick);
+    };
+    const struct {
+        const char* name;
+        std::function<std::vector<C>(int w, int pick)> commands;
+    } endings[] = {
+        {"a death and 3.Quit w/o Saving",
+         [&](int w, int k) { return std::vector<C>{in_world(w, k), std::make_shared<End<DIE_QUIT>>(k)}; }},
+        {"a death and 2.Save and Quit",
+         [&](int w, int k) { return std::vector<C>{in_world(w, k), std::make_shared<End<DIE_SAVE>>(k)}; }},
+        {"the pause's 3. Quit w/o Saving",
+         [&](int w, int k) { return std::vector<C>{in_world(w, k), std::make_shared<End<PAUSE_QUIT>>(k)}; }},
+        {"the pause's 2. Save and Quit",
+         [&](int w, int k) { return std::vector<C>{in_world(w, k), std::make_shared<End<PAUSE_SAVE>>(k)}; }},
+        {"the last world won and its winner page",
+         [&](int, int k) { return std::vector<C>{std::make_shared<ContinueGame>(ON_THE_FINISH, 4, k)}; }},
+        {"Esc on the corrupt-save page",
+         [&](int, int k) { return std::vector<C>{std::make_shared<ContinueGame>(BAD_SAVE, 1, k)}; }},
+    };
+    const struct {
+        const char* name;
+        std::function<std::vector<C>(int w, int pick)> commands;
+    } beginnings[] = {
+        {"New Game", [](int, int) { return std::vector<C>{std::make_shared<NewGame>(false)}; }},
+        {"Continue with a good save in world 1",
+         [](int, int k) { return std::vector<C>{std::make_shared<ContinueGame>(GOOD_SAVE, 1, k)}; }},
+        {"Continue with a good save in world 2",
+         [](int, int k) { return std::vector<C>{std::make_shared<ContinueGame>(GOOD_SAVE, 2, k)}; }},
+        {"Continue with a good save in world 3",
+         [](int, int k) { return std::vector<C>{std::make_shared<ContinueGame>(GOOD_SAVE, 3, k)}; }},
+        {"Continue with a good save in world 4",
+         [](int, int k) { return std::vector<C>{std::make_shared<ContinueGame>(GOOD_SAVE, 4, k)}; }},
+        {"Continue with a save on a checkpoint of the next world",
+         [](int w, int k) { return std::vector<C>{std::make_shared<ContinueGame>(ON_A_CHECKPOINT, w % 4 + 1, k)}; }},
+        {"Continue with a save on the finish of the next world",
+         [](int w, int k) { return std::vector<C>{std::make_shared<ContinueGame>(ON_THE_FINISH, w % 4 + 1, k)}; }},
+        {"Continue with a bad save",
+         [](int, int k) { return std::vector<C>{std::make_shared<ContinueGame>(BAD_SAVE, 1, k)}; }},
+        {"Continue with the saved game as it is",
+         [](int, int) { return std::vector<C>{std::make_shared<ContinueGame>(AS_IT_IS, 1, 0)}; }},
+        {"the instructions, then New Game",
+         [](int, int) { return std::vector<C>{std::make_shared<MenuPage>(INSTRUCTIONS), std::make_shared<NewGame>(false)}; }},
+        {"the credits, then Continue with the saved game as it is",
+         [](int, int) { return std::vector<C>{std::make_shared<MenuPage>(CREDITS), std::make_shared<ContinueGame>(AS_IT_IS, 1, 0)}; }},
+        {"the sound switch, then Continue with a good save in the same world",
+         [](int w, int k) { return std::vector<C>{std::make_shared<MenuPage>(SOUND_SWITCH), std::make_shared<ContinueGame>(GOOD_SAVE, w, k)}; }},
+    };
+    int row = 0;
+    for (const auto& e : endings)
+        for (const auto& b : beginnings) {
+            const int w = 1 + row % 4, pick = 7 * row + 3;
+            ++row;
+            SCOPED_TRACE(std::string(e.name) + " in world " + std::to_string(w) + ", then " + b.name);
+            std::vector<C> commands = e.commands(w, pick);
+            for (const C& c : b.commands(w, pick + 1)) commands.push_back(c);
+            bc_prop::check(1, 0, [&] { play_chain(row % 2 == 0, &commands); });
+        }
 }
 
 // A world left by a quit keeps its code (-1 or 10), which is not its win

@@ -93,8 +93,10 @@ protected:
         // The game reads its pictures and sounds and writes its files beside it: play in a copy.
         const char* root = std::getenv("BC_COLLECTION");
         ASSERT_NE(root, nullptr);
-        char tmpl[] = "/tmp/tobbin_flow_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        // In memory where there is such a folder: the game syncs every file it writes.
+        char shm[] = "/dev/shm/tobbin_flow_XXXXXX", tmp[] = "/tmp/tobbin_flow_XXXXXX";
+        char* tmpl = mkdtemp(shm) ? shm : tmp;
+        if (tmpl == tmp) ASSERT_NE(mkdtemp(tmp), nullptr);
         dir_ = tmpl;
         fs::copy(fs::path(root) / "Resources/Games/Tobbin", dir_, fs::copy_options::recursive);
         fs::remove(dir_ / "Tobbin.exe");
