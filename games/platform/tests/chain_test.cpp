@@ -444,9 +444,7 @@ void judge_menu_entry(Sut& s, const Pieces& m, const Held held, int left) {
         v.expect(drawmen == 1, "drawmen " + std::to_string(drawmen) + " as the menu is left");
         v.expect(menu == (held == NEW_GAME_HELD ? 6 : 7), "menu " + std::to_string(menu));
     }
-    v.expect(s.prog.looping == (held == NOTHING_HELD ? music(m, "mback") : std::map<std::string, int>{}) ||
-                 held != NOTHING_HELD,
-             "the music is not the menu's alone");
+    if (held == NOTHING_HELD) v.expect(s.prog.looping == music(m, "mback"), "the music is not the menu's alone");
     const std::string save = file_text("Settings/savegame.svg");
     if (left == 10) {
         // Saved as he was left: after a death, at the checkpoint with the attempt's score.

@@ -96,7 +96,9 @@ protected:
         // In memory where there is such a folder: the game syncs every file it writes.
         char shm[] = "/dev/shm/tobbin_flow_XXXXXX", tmp[] = "/tmp/tobbin_flow_XXXXXX";
         char* tmpl = mkdtemp(shm) ? shm : tmp;
-        if (tmpl == tmp) ASSERT_NE(mkdtemp(tmp), nullptr);
+        if (tmpl == tmp) {
+            ASSERT_NE(mkdtemp(tmp), nullptr);
+        }
         dir_ = tmpl;
         fs::copy(fs::path(root) / "Resources/Games/Tobbin", dir_, fs::copy_options::recursive);
         fs::remove(dir_ / "Tobbin.exe");
