@@ -198,7 +198,7 @@ const Cells& spots(Spot kind, int w) {
                                 5 + w]
                             .emplace_back(x, y);
                     // He falls onto the spike in the next frame, and comes back where a jump can start.
-                    if (code != 1 && code != 3 && !finish_cell(w, x, y) && cell(d, x, y + 1) == 3 && x < d.w) {
+                    if (code != 1 && code != 3 && !finish_cell(w, x, y) && cell(d, x, y + 1) == 3) {
                         int rx = 0, ry = 0;
                         checkpoint_behind(w, x, y + 1, rx, ry);
                         if (standable(w, rx, ry)) all[ABOVE_SPIKE * 5 + w].emplace_back(x, y);
@@ -316,7 +316,7 @@ struct Sut {
     int next() {
         last = ms;
         ms = prog.step();
-        if (++steps > 2000000) RC_FAIL("the program never got where the chain goes; stuck at a " + std::to_string(ms));
+        if (++steps > 100000) RC_FAIL("the program never got where the chain goes; stuck at a " + std::to_string(ms));
         return ms;
     }
     bool frame_end() const { return ms == 80 || (ms == 40 && last == 35); }
@@ -980,7 +980,16 @@ TEST_F(Flow, TheMenuComingBackWithTheButtonDown) {
         prog.start();
         int ms = prog.step();
         ASSERT_EQ(ms, 500);
-        while (ms != 50) ms = prog.step();
+        // On to the next wait of this length; false when the program ended or never got there.
+        auto until = [&](std::initializer_list<int> want) {
+            for (int n = 0; n < 10000; ++n) {
+                ms = prog.step();
+                if (ms == -1) return false;
+                if (std::find(want.begin(), want.end(), ms) != want.end()) return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(until({50}));
         auto held_at_return = [&] {
             mouse_x = r.x;
             mouse_y = r.y;
@@ -989,11 +998,11 @@ TEST_F(Flow, TheMenuComingBackWithTheButtonDown) {
         switch (r.way) {
             case AFTER_A_GAME:
                 hold(NEW_GAME_BOX);
-                while (ms != 2000) ms = prog.step();
+                ASSERT_TRUE(until({2000}));
                 mouse_b = 0;
-                while (ms != 80 && ms != 40) ms = prog.step();
+                ASSERT_TRUE(until({40, 80}));
                 press(KEY_ENTER);
-                while (ms != 10) ms = prog.step();
+                ASSERT_TRUE(until({10}));
                 release_all();
                 press(KEY_3);
                 ms = prog.step();  // the frame's own end
