@@ -48,6 +48,27 @@ inline std::string slurp(const fs::path& path) {
     return ss.str();
 }
 
+// The values a saved game's text loads as, without touching the file; a
+// value that cannot be read keeps what the last load left, as the game does.
+inline Save saved_values(const std::string& text) {
+    std::istringstream in(text);
+    const int keep[5] = {world, p.x, p.y, p.dir, p.score};
+    int* const buf[5] = {&wbuf, &xbuf, &ybuf, &dirbuf, &sbuf};
+    for (int* b : buf) {
+        int v = 0;
+        if (!(in >> v)) break;
+        *b = v;
+    }
+    decrypt();
+    const Save s{world, p.x, p.y, p.dir, p.score};
+    world = keep[0];
+    p.x = keep[1];
+    p.y = keep[2];
+    p.dir = keep[3];
+    p.score = keep[4];
+    return s;
+}
+
 const int FINISH[5][2] = {{0, 0}, {70, 13}, {116, 22}, {152, 25}, {24, 24}};
 using tobbin_transitions::BONUS;  // added when a world is left
 using tobbin_transitions::START;
@@ -72,8 +93,12 @@ protected:
         // The game reads its pictures and sounds and writes its files beside it: play in a copy.
         const char* root = std::getenv("BC_COLLECTION");
         ASSERT_NE(root, nullptr);
-        char tmpl[] = "/tmp/tobbin_flow_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        // In memory where there is such a folder: the game syncs every file it writes.
+        char shm[] = "/dev/shm/tobbin_flow_XXXXXX", tmp[] = "/tmp/tobbin_flow_XXXXXX";
+        char* tmpl = mkdtemp(shm) ? shm : tmp;
+        if (tmpl == tmp) {
+            ASSERT_NE(mkdtemp(tmp), nullptr);
+        }
         dir_ = tmpl;
         fs::copy(fs::path(root) / "Resources/Games/Tobbin", dir_, fs::copy_options::recursive);
         fs::remove(dir_ / "Tobbin.exe");
