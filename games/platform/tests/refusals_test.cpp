@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "scene.h"
+#include "stderr_pipe.h"
 #include "tobbinlib.h"
 
 int tobbin_main();  // main.cpp's main, renamed for this binary
@@ -38,6 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tobbin;
+using tobbin_test::StderrPipe;
 
 std::string slurp(const fs::path& f) {
     std::ifstream in(f, std::ios::binary);
@@ -134,31 +136,6 @@ bool no_folder(const fs::path& settings) {
     fs::remove_all(settings, ec);
     return !ec;
 }
-
-// Catches stderr through a pipe, which no disk or file-size limit refuses.
-class StderrPipe {
-public:
-    StderrPipe() {
-        std::fflush(stderr);
-        if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
-        saved_ = dup(2);
-        dup2(fds_[1], 2);
-        close(fds_[1]);
-    }
-    std::string take() {
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-        std::string out;
-        char buf[512];
-        for (ssize_t n; (n = read(fds_[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-        close(fds_[0]);
-        return out;
-    }
-
-private:
-    int fds_[2], saved_;
-};
 
 struct Refusal {
     const char* name;

@@ -28,12 +28,14 @@
 #include "world3.h"
 #include "world4.h"
 #include "tobbin_fixture.h"
+#include "stderr_pipe.h"
 
 namespace fs = std::filesystem;
 using namespace tobbin;
 
 namespace {
 
+using tobbin_test::StderrPipe;
 using tobbin_test::TestWorld;
 
 void reset_state() {
@@ -1179,31 +1181,6 @@ TEST_F(Files, AValueThatCannotBeReadKeepsItsStoredValue) {
     EXPECT_EQ(sbuf, 3029);
     EXPECT_EQ(world, 4);
 }
-
-// Catches stderr through a pipe, which no file-size limit applies to.
-class StderrPipe {
-public:
-    StderrPipe() {
-        std::fflush(stderr);
-        if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
-        saved_ = dup(2);
-        dup2(fds_[1], 2);
-        close(fds_[1]);
-    }
-    std::string take() {
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-        std::string out;
-        char buf[512];
-        for (ssize_t n; (n = read(fds_[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-        close(fds_[0]);
-        return out;
-    }
-
-private:
-    int fds_[2], saved_;
-};
 
 // A write that fails part-way (a full disk, a file-size limit) or cannot
 // start leaves the old file whole, and says why once on stderr: the failed
