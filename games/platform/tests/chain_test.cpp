@@ -47,17 +47,7 @@ public:
     // The globals as the program starts, then its run() on a thread.
     void start() {
         stop();
-        p = player{};
-        bul = projectile{};
-        for (bot* b : bots) *b = bot{};
-        botc = 0;
-        world = 0;
-        menu = drawmen = mute = 1;
-        scrnh = 480;
-        w1c = w2c = w3c = w4c = 0;
-        wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
-        current = nullptr;
-        mouse_x = mouse_y = mouse_b = 0;
+        start_values();
         release_all();
         looping.clear();
         on_wait = [this](int ms) {

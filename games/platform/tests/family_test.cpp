@@ -43,19 +43,11 @@ protected:
     }
 
     void fresh() {
-        p = player{};
-        bul = projectile{};
-        for (bot* b : bots) *b = bot{};
+        start_values();
         setup_bots();
-        botc = 0;
+        // World 1 under way, without sound.
         world = 1;
-        menu = drawmen = 1;
         mute = -1;
-        scrnh = 480;
-        w1c = w2c = w3c = w4c = 0;
-        wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
-        current = nullptr;
-        mouse_x = mouse_y = mouse_b = 0;
         release_all();
         waits.clear();
         sounds.clear();

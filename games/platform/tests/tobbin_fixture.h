@@ -74,21 +74,26 @@ using tobbin_transitions::BONUS;  // added when a world is left
 using tobbin_transitions::START;
 const char* const TITLES[5] = {"", "World 1", "World 2", "World 3", "World 4 (designed by Saphine Vantrell)"};
 
+// The globals as the program starts.
+inline void start_values() {
+    p = player{};
+    bul = projectile{};
+    for (bot* b : bots) *b = bot{};
+    botc = 0;
+    world = 0;
+    menu = drawmen = mute = 1;
+    scrnh = 480;
+    w1c = w2c = w3c = w4c = 0;
+    wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
+    current = nullptr;
+    mouse_x = mouse_y = mouse_b = 0;
+}
+
 class Flow : public bc_test::AllegroHeadless {
 protected:
     void SetUp() override {
         AllegroHeadless::SetUp();
-        p = player{};
-        bul = projectile{};
-        for (bot* b : bots) *b = bot{};
-        botc = 0;
-        world = 0;
-        menu = drawmen = mute = 1;
-        scrnh = 480;
-        w1c = w2c = w3c = w4c = 0;
-        wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
-        current = nullptr;
-        mouse_x = mouse_y = mouse_b = 0;
+        start_values();
 
         // The game reads its pictures and sounds and writes its files beside it: play in a copy.
         const char* root = std::getenv("BC_COLLECTION");
