@@ -334,30 +334,8 @@ void unsettle(bool from_menu) {
     if (from_menu) {
         p.x = 50;
         p.y = 10;
-        p.dead = 1;
-        p.score = 999;
-        p.tscore = 77;
-    } else {
-        p.score = p.tscore + 750;
     }
-    p.dir = 1;
-    p.jump = 1;
-    p.ty = p.y;
-    bul.shot = 1;
-    bul.x = p.x + 3;
-    bul.y = p.y;
-    bul.dir = 2;
-    const int near[5][5] = {{2, 0, 2, 1, 0}, {-3, -1, 2, 1, 1}, {4, -2, 2, 0, 0}, {-1, -3, 1, 1, 0}, {5, 0, 2, 0, 1}};
-    for (int i = 0; i < 5; ++i) {  // dx, dy, facing, mode, death
-        bots[i]->x = p.x + near[i][0];
-        bots[i]->y = p.y + near[i][1];
-        bots[i]->dir = near[i][2];
-        bots[i]->attack = near[i][3];
-        bots[i]->dead = near[i][4];
-    }
-    botc = 2;
-    // The setting's code alone: leaving the menu writes the file whole.
-    std::ofstream("Settings/Tobbin.cfg") << (mute == 1 ? "4721\n" : "3958\n");
+    unsettle_pieces(from_menu, p.x + 3, p.y, 2, mute == 1 ? "4721\n" : "3958\n");
 }
 
 std::string codes_seen() {

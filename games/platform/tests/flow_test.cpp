@@ -620,31 +620,8 @@ TEST_F(Flow, WhatEachWayIntoAWorldKeepsAndWhatItSetsAnew) {
         std::vector<std::pair<int, int>> drawn, flies;
         // Every piece away from what a start gives it.
         auto unsettle = [&] {
-            if (from_menu) {
-                put_hero(c.end_x, c.end_y);
-                p.dead = 1;
-                p.score = 999;
-                p.tscore = 77;
-            } else {
-                p.score = p.tscore + 750;
-            }
-            p.dir = 1;
-            p.jump = 1;
-            p.ty = p.y;
-            bul.shot = 1;
-            bul.x = c.ball_x;
-            bul.y = c.ball_y;
-            bul.dir = c.ball_dir;
-            const int near[5][5] = {{2, 0, 2, 1, 0}, {-3, -1, 2, 1, 1}, {4, -2, 2, 0, 0}, {-1, -3, 1, 1, 0}, {5, 0, 2, 0, 1}};
-            for (int i = 0; i < 5; ++i) {  // dx, dy, facing, mode, death
-                bots[i]->x = p.x + near[i][0];
-                bots[i]->y = p.y + near[i][1];
-                bots[i]->dir = near[i][2];
-                bots[i]->attack = near[i][3];
-                bots[i]->dead = near[i][4];
-            }
-            botc = 2;
-            std::ofstream("Settings/Tobbin.cfg") << "4721\n";  // the code alone: a write makes it whole
+            if (from_menu) put_hero(c.end_x, c.end_y);
+            unsettle_pieces(from_menu, c.ball_x, c.ball_y, c.ball_dir, "4721\n");
         };
         auto take_pre = [&] {
             pre = game_state();

@@ -89,6 +89,37 @@ inline void start_values() {
     mouse_x = mouse_y = mouse_b = 0;
 }
 
+// Every piece away from what a start or a reset would give it, around the
+// hero where he stands: from the menu he is dead with scores of his own,
+// else his score is past his world's; a ball flies, bots are near him, and
+// the setting file holds its code alone (a write makes it whole).
+inline void unsettle_pieces(bool from_menu, int ball_x, int ball_y, int ball_dir, const std::string& cfg_code) {
+    if (from_menu) {
+        p.dead = 1;
+        p.score = 999;
+        p.tscore = 77;
+    } else {
+        p.score = p.tscore + 750;
+    }
+    p.dir = 1;
+    p.jump = 1;
+    p.ty = p.y;
+    bul.shot = 1;
+    bul.x = ball_x;
+    bul.y = ball_y;
+    bul.dir = ball_dir;
+    const int near[5][5] = {{2, 0, 2, 1, 0}, {-3, -1, 2, 1, 1}, {4, -2, 2, 0, 0}, {-1, -3, 1, 1, 0}, {5, 0, 2, 0, 1}};
+    for (int i = 0; i < 5; ++i) {  // dx, dy, facing, mode, death
+        bots[i]->x = p.x + near[i][0];
+        bots[i]->y = p.y + near[i][1];
+        bots[i]->dir = near[i][2];
+        bots[i]->attack = near[i][3];
+        bots[i]->dead = near[i][4];
+    }
+    botc = 2;
+    std::ofstream("Settings/Tobbin.cfg") << cfg_code;
+}
+
 class Flow : public bc_test::AllegroHeadless {
 protected:
     void SetUp() override {
