@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "allegro_headless.h"
+#include "tobbin_save.h"
 #include "tobbin_transitions.h"
 #include "tobbinlib.h"
 
@@ -51,22 +52,16 @@ inline std::string slurp(const fs::path& path) {
 // The values a saved game's text loads as, without touching the file; a
 // value that cannot be read keeps what the last load left, as the game does.
 inline Save saved_values(const std::string& text) {
-    std::istringstream in(text);
-    const int keep[5] = {world, p.x, p.y, p.dir, p.score};
-    int* const buf[5] = {&wbuf, &xbuf, &ybuf, &dirbuf, &sbuf};
-    for (int* b : buf) {
-        int v = 0;
-        if (!(in >> v)) break;
-        *b = v;
-    }
-    decrypt();
-    const Save s{world, p.x, p.y, p.dir, p.score};
-    world = keep[0];
-    p.x = keep[1];
-    p.y = keep[2];
-    p.dir = keep[3];
-    p.score = keep[4];
-    return s;
+    return loaded_by([&] {
+        std::istringstream in(text);
+        int* const buf[5] = {&wbuf, &xbuf, &ybuf, &dirbuf, &sbuf};
+        for (int* b : buf) {
+            int v = 0;
+            if (!(in >> v)) break;
+            *b = v;
+        }
+        decrypt();
+    });
 }
 
 const int FINISH[5][2] = {{0, 0}, {70, 13}, {116, 22}, {152, 25}, {24, 24}};
@@ -201,15 +196,7 @@ protected:
     // The saved game as the program would load it.
     static Save saved(const std::string& text) {
         std::ofstream("Settings/savegame.svg") << text;
-        int keep[5] = {world, p.x, p.y, p.dir, p.score};
-        load_save();
-        Save s{world, p.x, p.y, p.dir, p.score};
-        world = keep[0];
-        p.x = keep[1];
-        p.y = keep[2];
-        p.dir = keep[3];
-        p.score = keep[4];
-        return s;
+        return loaded_by(load_save);
     }
     static std::string save_text() { return slurp("Settings/savegame.svg"); }
 
