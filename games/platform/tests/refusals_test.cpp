@@ -31,6 +31,7 @@
 
 #include "scene.h"
 #include "stderr_pipe.h"
+#include "tobbin_save.h"
 #include "tobbinlib.h"
 
 int tobbin_main();  // main.cpp's main, renamed for this binary
@@ -39,6 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tobbin;
+using tobbin_test::scrambled_save;
 using tobbin_test::StderrPipe;
 
 std::string slurp(const fs::path& f) {
@@ -56,24 +58,7 @@ bool put(const std::string& path, const std::string& text) {
 // What the player left from an earlier game: the sound on, a game saved in world 3.
 const std::string OLD_CFG = "4721\nkeepthisfillerlineasitwasleft\n";
 const std::string& old_save() {
-    static const std::string text = [] {
-        const int keep[5] = {world, p.x, p.y, p.dir, p.score};
-        world = 3;
-        p.x = 40;
-        p.y = 20;
-        p.dir = 1;
-        p.score = 23456;
-        encrypt();
-        std::string t;
-        for (int v : {wbuf, xbuf, ybuf, dirbuf, sbuf}) t += std::to_string(v) + '\n';
-        world = keep[0];
-        p.x = keep[1];
-        p.y = keep[2];
-        p.dir = keep[3];
-        p.score = keep[4];
-        wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
-        return t;
-    }();
+    static const std::string text = scrambled_save({3, 40, 20, 1, 23456});
     return text;
 }
 

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "scene.h"
+#include "tobbin_save.h"
 #include "tobbinlib.h"
 #include "world1.h"
 #include "world2.h"
@@ -41,6 +42,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tobbin;
+using tobbin_test::scrambled_save;
 
 // ---- scripts ----
 
@@ -78,11 +80,6 @@ struct Look {
     long as_tick = 0;
 };
 
-// A saved game as the program writes it, from plain values.
-struct SaveGame {
-    int world, x, y, dir, score;
-};
-
 struct Scene {
     std::string name;
     Script script;
@@ -91,26 +88,6 @@ struct Scene {
     bool sound_on = true;   // the settings file the player left
     std::string save = "";  // the save file's text; empty: none
 };
-
-// The scrambled save file of `s`, through the program's own scramble.
-std::string save_text(const SaveGame& s) {
-    const int keep[5] = {world, p.x, p.y, p.dir, p.score};
-    world = s.world;
-    p.x = s.x;
-    p.y = s.y;
-    p.dir = s.dir;
-    p.score = s.score;
-    encrypt();
-    std::ostringstream t;
-    for (int v : {wbuf, xbuf, ybuf, dirbuf, sbuf}) t << v << '\n';
-    world = keep[0];
-    p.x = keep[1];
-    p.y = keep[2];
-    p.dir = keep[3];
-    p.score = keep[4];
-    wbuf = xbuf = ybuf = dirbuf = sbuf = 0;
-    return t.str();
-}
 
 std::string slurp(const fs::path& f) {
     std::ifstream in(f);
@@ -226,9 +203,9 @@ void run_scene(const Scene& s) {
 
 // A saved game continued: its first frame; with `paused`, Enter in the
 // second frame shows the pause screen.
-Scene view(const std::string& name, const SaveGame& s, bool paused = false) {
-    if (paused) return {name, click(3, CONTINUE) + hold(KEY_ENTER, 7, 9), {{7}, {9}}, 9, true, save_text(s)};
-    return {name, click(3, CONTINUE), {{7}}, 7, true, save_text(s)};
+Scene view(const std::string& name, const tobbin_test::Saved& s, bool paused = false) {
+    if (paused) return {name, click(3, CONTINUE) + hold(KEY_ENTER, 7, 9), {{7}, {9}}, 9, true, scrambled_save(s)};
+    return {name, click(3, CONTINUE), {{7}}, 7, true, scrambled_save(s)};
 }
 
 std::vector<Scene> scenes() {
@@ -263,20 +240,20 @@ std::vector<Scene> scenes() {
              hold(KEY_ENTER, 61, 63) + tap(KEY_3, 64) + click(67, NEW_GAME),
          {{5, "w1_new", 5}, {7}, {10}, {30}, {31}, {33}, {49}, {63}, {66, "menu_quit", 1}, {69, "w1_new", 5},
           {70, "w1_new", 6}, {71, "w1_new", 7}},
-         71, true, save_text({1, 66, 15, 2, 4321})},
+         71, true, scrambled_save({1, 66, 15, 2, 4321})},
         {"w2_win", click(3, CONTINUE) + hold(KEY_RIGHT, 9, 16) + hold(KEY_RIGHT, 30, 60) + tap(KEY_1, 75),
          {{7}, {17}, {18}, {20}, {58}, {72}, {74}, {76, "w2_win", 18}, {78}}, 78, true,
-         save_text({2, 114, 23, 2, 4321})},
+         scrambled_save({2, 114, 23, 2, 4321})},
         {"w3_win",
          click(3, CONTINUE) + hold(KEY_LEFT, 9, 12) + hold(KEY_RIGHT, 30, 60) + tap(KEY_2, 61) + click(64, NEW_GAME),
          {{7}, {10}, {13}, {14}, {16}, {38}, {58}, {60}, {62, "menu_quit", 1}, {66, "w1_new", 5}, {67, "w1_new", 6},
           {68, "w1_new", 7}},
          68, true,
-         save_text({3, 155, 26, 1, 4321})},
+         scrambled_save({3, 155, 26, 1, 4321})},
         {"w4_win", click(3, CONTINUE) + hold(KEY_LEFT, 9, 12) + hold(KEY_ESC, 1196, 1198) + click(1199, NEW_GAME),
          {{7}, {13}, {993}, {1194}, {1195}, {1197, "menu_quit", 1}, {1201, "w1_new", 5}, {1202, "w1_new", 6},
           {1203, "w1_new", 7}},
-         1203, true, save_text({4, 27, 25, 1, 4321})},
+         1203, true, scrambled_save({4, 27, 25, 1, 4321})},
 
         // Bots of both kinds facing both ways, killed by the fireball and by
         // standing on them; deaths on a bot and on a spike.
@@ -286,25 +263,26 @@ std::vector<Scene> scenes() {
          {{23}, {28}, {30}, {32}, {37, "w2_fireball", 32}, {39, "menu_quit", 1}, {43, "w1_new", 5},
           {44, "w1_new", 6}, {45, "w1_new", 7}},
          45, true,
-         save_text({2, 39, 20, 2, 1000})},
+         scrambled_save({2, 39, 20, 2, 1000})},
         {"w2_bots",
          click(3, CONTINUE) + hold(KEY_RIGHT, 9, 56) + hold(KEY_SPACE, 9, 56) + tap(KEY_M, 56) + tap(KEY_3, 75) +
              click(78, NEW_GAME),
          {{39}, {43}, {47}, {51}, {52}, {59}, {72}, {75}, {76, "menu_quit", 1}, {80, "w1_new", 5}, {81, "w1_new", 6},
           {82, "w1_new", 7}},
-         82, true, save_text({2, 27, 26, 2, 0})},
+         82, true, scrambled_save({2, 27, 26, 2, 0})},
         {"w1_spike", click(3, CONTINUE) + tap(KEY_1, 16), {{13}, {15}, {17, "w1_new", 5}, {18}, {19}}, 19, true,
-         save_text({1, 7, 16, 2, 1000})},
+         scrambled_save({1, 7, 16, 2, 1000})},
         // Deaths on the spikes of worlds 3 and 4, the second with the sound
         // off: no dying sounds and no wait before the retry screen.
-        {"w3_spike", click(3, CONTINUE), {{7}, {9}}, 9, true, save_text({3, 15, 31, 2, 2500})},
-        {"w4_spike_mute", click(3, CONTINUE), {{7}, {8}}, 8, false, save_text({4, 15, 22, 2, 2500})},
+        {"w3_spike", click(3, CONTINUE), {{7}, {9}}, 9, true, scrambled_save({3, 15, 31, 2, 2500})},
+        {"w4_spike_mute", click(3, CONTINUE), {{7}, {8}}, 8, false,
+         scrambled_save({4, 15, 22, 2, 2500})},
 
         // A jump started in column 7 and in column 8, where the jump picture
         // moves from x 280 to x 320.
         {"w1_jump_edge", click(3, CONTINUE) + hold(KEY_SPACE, 5, 6) + hold(KEY_RIGHT, 12, 13) + hold(KEY_RIGHT, 22, 23) +
              hold(KEY_SPACE, 28, 29),
-         {{6}, {29}}, 29, true, save_text({1, 7, 12, 1, 0})},
+         {{6}, {29}}, 29, true, scrambled_save({1, 7, 12, 1, 0})},
 
         // Each world's sky with its clouds and its ground with its grass,
         // the hero facing left in one and right in the other; the pause
@@ -320,22 +298,22 @@ std::vector<Scene> scenes() {
         // once: its score is back to 0.
         {"new_score", click(3, CONTINUE) + hold(KEY_ENTER, 5, 7) + tap(KEY_3, 8) + click(12, NEW_GAME) +
                           hold(KEY_ENTER, 14, 16),
-         {{8}, {10, "menu_quit", 1}, {14, "w1_new", 5}, {16}}, 17, true, save_text({1, 7, 16, 2, 4321})},
+         {{8}, {10, "menu_quit", 1}, {14, "w1_new", 5}, {16}}, 17, true, scrambled_save({1, 7, 16, 2, 4321})},
 
         // The corrupt-save screen for each failed test, and for the notice an
         // earlier one left.
         {"cgs_none", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0},
         {"cgs_notice", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5, "cgs_none", 5}}, 0, true,
          "The gamesave was corrupt!\nYour data has been deleted!"},
-        {"cgs_world", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({5, 10, 10, 2, 0})},
-        {"cgs_cell", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({2, 500, 10, 2, 0})},
-        {"cgs_dir", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({2, 10, 10, 3, 0})},
-        {"cgs_score", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({2, 10, 10, 2, -5})},
-        {"cgs_zero", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({0, 10, 10, 0, 0})},
+        {"cgs_world", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, scrambled_save({5, 10, 10, 2, 0})},
+        {"cgs_cell", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, scrambled_save({2, 500, 10, 2, 0})},
+        {"cgs_dir", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, scrambled_save({2, 10, 10, 3, 0})},
+        {"cgs_score", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, scrambled_save({2, 10, 10, 2, -5})},
+        {"cgs_zero", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, scrambled_save({0, 10, 10, 0, 0})},
         // Two failed tests at once: the later code is written over the earlier.
-        {"cgs_world_cell", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({5, 500, 10, 2, 0})},
-        {"cgs_cell_dir", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({2, 500, 10, 3, 0})},
-        {"cgs_dir_score", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, save_text({2, 10, 10, 3, -5})},
+        {"cgs_world_cell", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, scrambled_save({5, 500, 10, 2, 0})},
+        {"cgs_cell_dir", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, scrambled_save({2, 500, 10, 3, 0})},
+        {"cgs_dir_score", click(3, CONTINUE) + tap(KEY_ESC, 6), {{5}}, 0, true, scrambled_save({2, 10, 10, 3, -5})},
     };
 }
 
