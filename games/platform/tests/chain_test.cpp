@@ -59,12 +59,12 @@ public:
             if (abort_) throw Abort{};
         };
         on_play = [this](SAMPLE* s, bool loop) {
-            sounds.push_back((loop ? "loop " : "play ") + name(s));
-            if (loop) ++looping[name(s)];
+            sounds.push_back((loop ? "loop " : "play ") + sound_name(s));
+            if (loop) ++looping[sound_name(s)];
         };
         on_stop = [this](SAMPLE* s) {
-            sounds.push_back("stop " + name(s));
-            looping.erase(name(s));
+            sounds.push_back("stop " + sound_name(s));
+            looping.erase(sound_name(s));
             // The menu's entry stops the three musics in this order, and nothing else does.
             const size_t n = sounds.size();
             if (n >= 3 && sounds[n - 3] == "stop wback" && sounds[n - 2] == "stop gback" && sounds[n - 1] == "stop mback")
@@ -112,14 +112,6 @@ public:
         on_stop = nullptr;
     }
     ~Program() { stop(); }
-
-    static std::string name(SAMPLE* s) {
-        const std::map<SAMPLE*, const char*> names{
-            {ouch, "ouch"}, {gmus, "gback"}, {bkill, "bkill"}, {die1, "die"},    {die2, "die2"}, {mmus, "mback"},
-            {gwin, "wback"}, {levwin, "wl"}, {j, "jump"},     {fballs, "fball"}, {fbhw, "fbhw"}};
-        auto it = names.find(s);
-        return it == names.end() ? "?" : it->second;
-    }
 
 private:
     std::thread thread_;

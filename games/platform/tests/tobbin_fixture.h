@@ -115,6 +115,15 @@ inline void unsettle_pieces(bool from_menu, int ball_x, int ball_y, int ball_dir
     std::ofstream("Settings/Tobbin.cfg") << cfg_code;
 }
 
+// A sound by the name the logs give it.
+inline std::string sound_name(SAMPLE* s) {
+    const std::map<SAMPLE*, const char*> names{
+        {ouch, "ouch"}, {gmus, "gback"}, {bkill, "bkill"}, {die1, "die"},   {die2, "die2"}, {mmus, "mback"},
+        {gwin, "wback"}, {levwin, "wl"}, {j, "jump"},     {fballs, "fball"}, {fbhw, "fbhw"}};
+    auto it = names.find(s);
+    return it == names.end() ? "?" : it->second;
+}
+
 class Flow : public bc_test::AllegroHeadless {
 protected:
     void SetUp() override {
@@ -143,8 +152,8 @@ protected:
             if (--budget < 0 || frames > max_frames) throw Stuck{};
             if (script) script(ms);
         };
-        on_play = [this](SAMPLE* s, bool loop) { sounds.push_back((loop ? "loop " : "play ") + name(s)); };
-        on_stop = [this](SAMPLE* s) { sounds.push_back("stop " + name(s)); };
+        on_play = [this](SAMPLE* s, bool loop) { sounds.push_back((loop ? "loop " : "play ") + sound_name(s)); };
+        on_stop = [this](SAMPLE* s) { sounds.push_back("stop " + sound_name(s)); };
     }
     void TearDown() override {
         on_wait = nullptr;
@@ -155,14 +164,6 @@ protected:
         if (!old_.empty()) fs::current_path(old_);
         if (!dir_.empty()) fs::remove_all(dir_);
         AllegroHeadless::TearDown();
-    }
-
-    static std::string name(SAMPLE* s) {
-        const std::map<SAMPLE*, const char*> names{
-            {ouch, "ouch"}, {gmus, "gback"}, {bkill, "bkill"}, {die1, "die"},   {die2, "die2"}, {mmus, "mback"},
-            {gwin, "wback"}, {levwin, "wl"}, {j, "jump"},     {fballs, "fball"}, {fbhw, "fbhw"}};
-        auto it = names.find(s);
-        return it == names.end() ? "?" : it->second;
     }
 
     // The sound setting the program will read at its menu entry: only the
