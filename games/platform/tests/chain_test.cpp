@@ -504,6 +504,17 @@ rc::Gen<int> uniform(int lo, int hi) { return rc::gen::resize(100, rc::gen::inRa
 
 using Cmd = rc::state::Command<Model, Sut>;
 
+// A command that starts at the menu: the program (started again if it had
+// ended) at a pass of its menu loop with nothing held; the model as `cmd`
+// leaves it.
+Model at_menu(const Cmd& cmd, const Model& m, Sut& s) {
+    if (m.phase == ENDED) s.start();
+    Model to = m;
+    cmd.apply(to);
+    s.to_menu_loop();
+    release_all();
+    return to;
+}
 
 // The way the next game begins, from the menu.
 struct NewGame : Cmd {
@@ -519,11 +530,7 @@ struct NewGame : Cmd {
         new_game(m);
     }
     void run(const Model& m, Sut& s) const override {
-        if (m.phase == ENDED) s.start();
-        Model to = m;
-        apply(to);
-        s.to_menu_loop();
-        release_all();
+        const Model to = at_menu(*this, m, s);
         unsettle(true);
         s.take_pre();
         hold(NEW_GAME_BOX);
@@ -571,11 +578,7 @@ struct ContinueGame : Cmd {
         continue_game(m);
     }
     void run(const Model& m, Sut& s) const override {
-        if (m.phase == ENDED) s.start();
-        Model to = m;
-        apply(to);
-        s.to_menu_loop();
-        release_all();
+        const Model to = at_menu(*this, m, s);
         if (kind != AS_IT_IS) {
             const Saved f = written();
             world = f.world;
@@ -610,11 +613,7 @@ struct MenuPage : Cmd {
         if (page == SOUND_SWITCH) m.mute = m.mute == 1 ? -1 : 1;
     }
     void run(const Model& m, Sut& s) const override {
-        if (m.phase == ENDED) s.start();
-        Model to = m;
-        apply(to);
-        s.to_menu_loop();
-        release_all();
+        const Model to = at_menu(*this, m, s);
         if (page == INSTRUCTIONS) {
             hold(INSTRUCTIONS_BOX);
             RC_ASSERT(s.next() == 10);
