@@ -580,12 +580,7 @@ struct ContinueGame : Cmd {
     void run(const Model& m, Sut& s) const override {
         const Model to = at_menu(*this, m, s);
         if (kind != AS_IT_IS) {
-            const Saved f = written();
-            world = f.world;
-            p.x = f.x;
-            p.y = f.y;
-            p.dir = f.dir;
-            p.score = f.score;
+            put_saved(written());
             make_save();
         }
         unsettle(true);

@@ -375,9 +375,7 @@ TEST_F(Flow, ContinueWithAGoodSaveOrACorruptOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.save);
         sound(false);
-        world = c.save.world;
-        put_hero(c.save.x, c.save.y, c.save.dir);
-        p.score = c.save.score;
+        put_saved(c.save);
         make_save();
         std::string file = save_text();
         world = 0;
@@ -478,11 +476,7 @@ TEST_F(Flow, FallingBelowTheMapLosesTheAttempt) {
     EXPECT_EQ(at_death.x, 80);
     EXPECT_EQ(at_death.y, 41) << "dies on leaving the last row";
     Save s = saved(save_text());
-    world = s.world;
-    p.x = s.x;
-    p.y = s.y;
-    p.dir = s.dir;
-    p.score = s.score;
+    put_saved(s);
     EXPECT_EQ(save_faults(), 0u) << s;
     EXPECT_EQ(s.world, 4);
     EXPECT_EQ(s.score, 22000);
@@ -606,9 +600,7 @@ TEST_F(Flow, WhatEachWayIntoAWorldKeepsAndWhatItSetsAnew) {
         sound(true);
         fs::remove("Settings/savegame.svg");
         if (c.save.world != 0) {
-            world = c.save.world;
-            put_hero(c.save.x, c.save.y, c.save.dir);
-            p.score = c.save.score;
+            put_saved(c.save);
             make_save();
         }
         const bool from_menu = c.way == NEW_GAME || c.way == CONTINUE;

@@ -12,6 +12,7 @@ namespace tobbin_test {
 using namespace tobbin;
 using tobbin_transitions::Saved;
 
+// The five values as the globals hold them, and put into them as a load would.
 inline Saved saved_now() { return {world, p.x, p.y, p.dir, p.score}; }
 inline void put_saved(const Saved& s) {
     world = s.world;
