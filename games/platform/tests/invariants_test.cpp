@@ -170,6 +170,8 @@ const Script kReplays[] = {
       {0, 2, true, 360, 180, true}, {SP, 4}}},
     // Continue onto world 3's finish: the first frame wins, stops the game music and plays the win.
     {true, true, {3, 152, 26, 1, 2500}, {{0, 3, true, 360, 70, true}, {R, 4, true, 330, 50}}},
+    // The same onto world 4's finish: the win's music loops from the first frame on.
+    {true, true, {4, 25, 25, 2, 2500}, {{0, 3, true, 360, 70, true}, {R, 4}}},
     // A fireball thrown in world 1, the game left, then Continue into world 2: the ball flies
     // on from a cell that is a brick of world 2's map until its first step there.
     {false, true, {2, 79, 5, 1, 1}, {{0, 3, true, 360, 180, true}, {M, 2}, {ENTER | K3, 16},
