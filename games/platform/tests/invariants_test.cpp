@@ -39,8 +39,9 @@
 // - at the first wait of every attempt, the pieces of the game are as the
 //   transition table (tobbin_transitions.h) says the way in left them (New
 //   Game, Continue, a won world, a retry), and the first frame moves on from
-//   there by the rules above; at its start screen the music is the world's
-//   alone (the first frame may already win the world and change it).
+//   there by the rules above; at its start screen the game music plays once
+//   and nothing else but what a retry carries (the first frame may already
+//   win the world and change it).
 //
 // Every script leaves the menu by a click held until the menu reads it; back
 // on the menu after play only its clicks count. The test prints how many
@@ -172,6 +173,9 @@ const Script kReplays[] = {
     {true, true, {3, 152, 26, 1, 2500}, {{0, 3, true, 360, 70, true}, {R, 4, true, 330, 50}}},
     // The same onto world 4's finish: the win's music loops from the first frame on.
     {true, true, {4, 25, 25, 2, 2500}, {{0, 3, true, 360, 70, true}, {R, 4}}},
+    // There, Enter in that frame and "1. Continue" take the win away, and its music loops on
+    // through a death into the retry, beside the game music started anew.
+    {true, true, {4, 26, 25, 2, 2500}, {{0, 3, true, 360, 70, true}, {ENTER | K1, 2}, {R | SP, 8}, {R | K1, 4}}},
     // A fireball thrown in world 1, the game left, then Continue into world 2: the ball flies
     // on from a cell that is a brick of world 2's map until its first step there.
     {false, true, {2, 79, 5, 1, 1}, {{0, 3, true, 360, 180, true}, {M, 2}, {ENTER | K3, 16},
@@ -348,6 +352,7 @@ const int POINTS[5] = {750, 750, 750, 1500, 1500};  // g1, g2, g3, t1, t2
 const int BACK_OFFSET[6] = {0, 8, 15, 22, 30, 35};   // by slot
 const int LIMIT[5] = {0, 55, 95, 130, -1};
 const int WIN_CODE[5] = {0, 2, 3, 3, 3};
+const char* const GAME_MUSIC = "Sound_FX/gback.wav";
 
 // What the program does between two waits, judged by the rules above. Each
 // broken rule is one line of `faults`.
@@ -396,6 +401,7 @@ public:
         }
         if (ms == 2000) {
             // A way into a world begins here; the game before it is the one of the last wait.
+            const bool from_menu = phase_ == MENU;
             if (phase_ == MENU) way_ = now_.menu == 6 ? NEW_GAME : CONTINUE;
             if (phase_ == WORLD) way_ = now_.world != played_ ? WON : RETRY;
             before_ = prev_;
@@ -408,7 +414,7 @@ public:
             ball_in_x_ = now_.bul.x;
             ball_in_y_ = now_.bul.y;
             // The music the attempt starts, judged before the first frame, whose win may change it.
-            check_start_music();
+            check_start_music(from_menu ? std::map<std::string, int>{} : carried_music_);
         }
         if (phase_ == WORLD && ms == 15) phase_ = WINNER;
         if (phase_ == MENU && ms == 5) phase_ = CORRUPT;
@@ -416,6 +422,8 @@ public:
         if (phase_ == WORLD && ms != 2000) {
             ++world_waits_;
             highest_ = std::max(highest_, now_.world);
+            carried_music_ = music_;
+            carried_music_.erase(GAME_MUSIC);
         }
 
         check_pointer_and_sound();
@@ -558,12 +566,14 @@ private:
         check_world(a, now_);
     }
 
-    // At the start screen's wait: the way in has started the world's music alone.
-    void check_start_music() {
+    // At the start screen's wait: the way in has stopped the game music and
+    // started it once. The menu has stopped every other music; between worlds
+    // and on a retry the rest plays on (world 4's win music, when the pause
+    // took its win away): `carried`, as the last wait of play left it.
+    void check_start_music(std::map<std::string, int> want) {
         const int w = now_.world;
         if (w < 1 || w > 4 || rule(MUSIC, way_) != WORLD_MUSIC) return;
-        const std::map<std::string, int> want =
-            now_.mute == 1 ? std::map<std::string, int>{{"Sound_FX/gback.wav", 1}} : std::map<std::string, int>{};
+        if (now_.mute == 1) want[GAME_MUSIC] = 1;
         if (music_ != want) {
             std::string playing;
             for (const auto& [f, n] : music_) playing += " " + f + " x" + std::to_string(n);
@@ -782,6 +792,7 @@ private:
     State before_;
     Saved loaded_;
     std::map<std::string, int> music_;
+    std::map<std::string, int> carried_music_;  // but the game music, at the last wait of play
     int new_plays_ = 0;
     bool ball_in_ = false;  // flying in from before the attempt, not yet stepped
     int ball_in_x_ = 0, ball_in_y_ = 0;
