@@ -20,7 +20,9 @@
 //   back only when left more than 16 columns behind within its world's limit,
 //   at its slot's place 8 rows above the hero;
 // - the fireball flies along its row one cell a frame and ends only on a bot,
-//   on a brick right ahead (a burst held 40 ms) or off the map;
+//   on a brick right ahead (a burst held 40 ms) or off the map; it is never
+//   inside a brick, but for one still flying from the game before an attempt,
+//   which keeps its cell until its first step in the new map;
 // - the score moves only by a killed bot's points (750 or 1500; nothing for a
 //   fall), a won world's bonus, back to the attempt's first score on a retry;
 //   the bot counter only by one per bot placed or stood on;
@@ -36,8 +38,10 @@
 //   is; the game's folder gains no file but those two;
 // - at the first wait of every attempt, the pieces of the game are as the
 //   transition table (tobbin_transitions.h) says the way in left them (New
-//   Game, Continue, a won world, a retry), the music is the world's alone,
-//   and the first frame moves on from there by the rules above.
+//   Game, Continue, a won world, a retry), and the first frame moves on from
+//   there by the rules above; at its start screen the game music plays once
+//   and nothing else but what a retry carries (the first frame may already
+//   win the world and change it).
 //
 // Every script leaves the menu by a click held until the menu reads it; back
 // on the menu after play only its clicks count. The test prints how many
@@ -165,6 +169,17 @@ const Script kReplays[] = {
     // held: the first frame starts a jump of its own from the start cell, and the attempt begins at 0.
     {false, false, {}, {{0, 3, true, 360, 180, true}, {SP, 1}, {ENTER, 3}, {ENTER | K3, 1},
       {0, 2, true, 360, 180, true}, {SP, 4}}},
+    // Continue onto world 3's finish: the first frame wins, stops the game music and plays the win.
+    {true, true, {3, 152, 26, 1, 2500}, {{0, 3, true, 360, 70, true}, {R, 4, true, 330, 50}}},
+    // The same onto world 4's finish: the win's music loops from the first frame on.
+    {true, true, {4, 25, 25, 2, 2500}, {{0, 3, true, 360, 70, true}, {R, 4}}},
+    // There, Enter in that frame and "1. Continue" take the win away, and its music loops on
+    // through a death into the retry, beside the game music started anew.
+    {true, true, {4, 26, 25, 2, 2500}, {{0, 3, true, 360, 70, true}, {ENTER | K1, 2}, {R | SP, 8}, {R | K1, 4}}},
+    // A fireball thrown in world 1, the game left, then Continue into world 2: the ball flies
+    // on from a cell that is a brick of world 2's map until its first step there.
+    {false, true, {2, 79, 5, 1, 1}, {{0, 3, true, 360, 180, true}, {M, 2}, {ENTER | K3, 16},
+      {R | K1, 2, true, 330, 50}, {R, 4, true, 330, 50}, {R | SP, 1, true, 330, 50}, {R, 1}}},
 };
 
 const world_def* const WORLDS[5] = {nullptr, &world1_def(), &world2_def(), &world3_def(), &world4_def()};
@@ -337,6 +352,7 @@ const int POINTS[5] = {750, 750, 750, 1500, 1500};  // g1, g2, g3, t1, t2
 const int BACK_OFFSET[6] = {0, 8, 15, 22, 30, 35};   // by slot
 const int LIMIT[5] = {0, 55, 95, 130, -1};
 const int WIN_CODE[5] = {0, 2, 3, 3, 3};
+const char* const GAME_MUSIC = "Sound_FX/gback.wav";
 
 // What the program does between two waits, judged by the rules above. Each
 // broken rule is one line of `faults`.
@@ -385,12 +401,20 @@ public:
         }
         if (ms == 2000) {
             // A way into a world begins here; the game before it is the one of the last wait.
+            const bool from_menu = phase_ == MENU;
             if (phase_ == MENU) way_ = now_.menu == 6 ? NEW_GAME : CONTINUE;
             if (phase_ == WORLD) way_ = now_.world != played_ ? WON : RETRY;
             before_ = prev_;
             if (way_ == CONTINUE) loaded_ = read_save();
             phase_ = WORLD;
             played_ = now_.world;
+            // A fireball still flying from the game before keeps its cell, which may be a
+            // brick of this map, until its first step here.
+            ball_in_ = now_.bul.shot == 1;
+            ball_in_x_ = now_.bul.x;
+            ball_in_y_ = now_.bul.y;
+            // The music the attempt starts, judged before the first frame, whose win may change it.
+            check_start_music(from_menu ? std::map<std::string, int>{} : carried_music_);
         }
         if (phase_ == WORLD && ms == 15) phase_ = WINNER;
         if (phase_ == MENU && ms == 5) phase_ = CORRUPT;
@@ -398,6 +422,8 @@ public:
         if (phase_ == WORLD && ms != 2000) {
             ++world_waits_;
             highest_ = std::max(highest_, now_.world);
+            carried_music_ = music_;
+            carried_music_.erase(GAME_MUSIC);
         }
 
         check_pointer_and_sound();
@@ -537,17 +563,23 @@ private:
         }
         const std::string broken = differences(a, now_, mask);
         if (!broken.empty()) fault(std::string(WAY_NAMES[way_]) + " into world " + std::to_string(w) + ":\n" + broken);
-        if (rule(MUSIC, way_) == WORLD_MUSIC) {
-            const std::map<std::string, int> want =
-                now_.mute == 1 ? std::map<std::string, int>{{"Sound_FX/gback.wav", 1}} : std::map<std::string, int>{};
-            if (music_ != want) {
-                std::string playing;
-                for (const auto& [f, n] : music_) playing += " " + f + " x" + std::to_string(n);
-                fault(std::string(WAY_NAMES[way_]) + " into world " + std::to_string(w) + ": the music is" +
-                      (playing.empty() ? " none" : playing));
-            }
-        }
         check_world(a, now_);
+    }
+
+    // At the start screen's wait: the way in has stopped the game music and
+    // started it once. The menu has stopped every other music; between worlds
+    // and on a retry the rest plays on (world 4's win music, when the pause
+    // took its win away): `carried`, as the last wait of play left it.
+    void check_start_music(std::map<std::string, int> want) {
+        const int w = now_.world;
+        if (w < 1 || w > 4 || rule(MUSIC, way_) != WORLD_MUSIC) return;
+        if (now_.mute == 1) want[GAME_MUSIC] = 1;
+        if (music_ != want) {
+            std::string playing;
+            for (const auto& [f, n] : music_) playing += " " + f + " x" + std::to_string(n);
+            fault(std::string(WAY_NAMES[way_]) + " into world " + std::to_string(w) + ": the music is" +
+                  (playing.empty() ? " none" : playing));
+        }
     }
 
     // From one wait to the next inside a world's attempt.
@@ -698,7 +730,10 @@ private:
         }
         if (x.shot == 1 && y.shot == 1 && (y.y != x.y || y.dir != x.dir || (y.x != x.x && y.x != x.x + s)))
             fault("the fireball went from " + cell_name(x.x, x.y) + " to " + cell_name(y.x, y.y));
-        if (y.shot == 1 && at(y.x, y.y) == 1) fault("the fireball is inside a brick at " + cell_name(y.x, y.y));
+        const bool not_stepped_here = ball_in_ && y.x == ball_in_x_ && y.y == ball_in_y_;
+        if (y.shot == 1 && at(y.x, y.y) == 1 && !not_stepped_here)
+            fault("the fireball is inside a brick at " + cell_name(y.x, y.y));
+        if (y.shot == 0 || !not_stepped_here) ball_in_ = false;
         const bool ended = (x.shot == 1 || thrown) && y.shot == 0;
         if (ended) {
             const bool burst = at(y.x + s, y.y) == 1 && b.ms == 40;
@@ -757,7 +792,10 @@ private:
     State before_;
     Saved loaded_;
     std::map<std::string, int> music_;
+    std::map<std::string, int> carried_music_;  // but the game music, at the last wait of play
     int new_plays_ = 0;
+    bool ball_in_ = false;  // flying in from before the attempt, not yet stepped
+    int ball_in_x_ = 0, ball_in_y_ = 0;
     long long cfg_mark_ = -2, save_mark_ = -2;
 };
 
