@@ -353,7 +353,7 @@ struct Verdict {
 void judge_landing(Sut& s, const Pieces& m) {
     Verdict v;
     v.expect(s.ms == 70, "the first frame's first wait is a " + std::to_string(s.ms) + ", not the jump start");
-    const Saved loaded = saved_values(file_text("Settings/savegame.svg"));
+    const Saved loaded = saved_file();
     v.bad += differences(after(m.way, s.pre, m.world, loaded), game_state());
     v.expect(world == m.world, "world " + std::to_string(world));
     v.expect(codes_seen() == codes_of(m), "the worlds' state codes " + codes_seen() + ", not " + codes_of(m));
@@ -410,7 +410,7 @@ void judge_menu_entry(Sut& s, const Pieces& m, const Held held, int left) {
         // Saved as he was left: after a death, at the checkpoint with the attempt's score.
         State as_left = s.pre;
         if (as_left.p.dead == 1) as_left = after(RETRY, s.pre, m.world, {});
-        const Saved got = saved_values(save);
+        const Saved got = saved_file();
         v.expect(got == Saved{s.pre.world, as_left.p.x, as_left.p.y, as_left.p.dir, as_left.p.score},
                  "the save holds " + ::testing::PrintToString(got));
         v.expect(got.x == m.file.x && got.y == m.file.y, "the save is not where the player left");

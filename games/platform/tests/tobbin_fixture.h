@@ -49,20 +49,8 @@ inline std::string slurp(const fs::path& path) {
     return ss.str();
 }
 
-// The values a saved game's text loads as, without touching the file; a
-// value that cannot be read keeps what the last load left, as the game does.
-inline Save saved_values(const std::string& text) {
-    return loaded_by([&] {
-        std::istringstream in(text);
-        int* const buf[5] = {&wbuf, &xbuf, &ybuf, &dirbuf, &sbuf};
-        for (int* b : buf) {
-            int v = 0;
-            if (!(in >> v)) break;
-            *b = v;
-        }
-        decrypt();
-    });
-}
+// The values the saved game on disk loads as, through the program's own load.
+inline Save saved_file() { return loaded_by(load_save); }
 
 const int FINISH[5][2] = {{0, 0}, {70, 13}, {116, 22}, {152, 25}, {24, 24}};
 using tobbin_transitions::BONUS;  // added when a world is left
@@ -197,7 +185,7 @@ protected:
     // The saved game as the program would load it.
     static Save saved(const std::string& text) {
         std::ofstream("Settings/savegame.svg") << text;
-        return loaded_by(load_save);
+        return saved_file();
     }
     static std::string save_text() { return slurp("Settings/savegame.svg"); }
 
